@@ -1,0 +1,33 @@
+# The two set-up commands of the README, and a few shortcuts.
+#   make run   installs what is missing, builds the game (Release) and runs it with data/
+#   make test  installs what is missing, builds with the sanitizers, runs every test,
+#              and checks that the Release build (game, tools, benchmarks) builds too
+JOBS  ?= $(shell nproc)
+CMAKE ?= cmake
+GEN   := -G Ninja
+
+.PHONY: run test deps release asan bench clean
+
+deps:
+	./scripts/install-deps
+
+release: deps
+	$(CMAKE) -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=ON
+	$(CMAKE) --build build/release -j $(JOBS)
+
+asan: deps
+	$(CMAKE) -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON -DORV_BUILD_TESTS=ON
+	$(CMAKE) --build build/asan -j $(JOBS)
+
+run: release
+	./build/release/bin/orvandel --data "$(CURDIR)/data"
+
+test: asan
+	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
+	$(MAKE) release
+
+bench: release
+	./scripts/run-bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,138 @@
+#include "engine/core/threads.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include "engine/core/clock.h"
+#include "engine/core/exceptions.h"
+#include "engine/core/lock.h"
+#include "engine/core/log.h"
+#include "engine/core/service_lock.h"
+
+namespace orv {
+namespace {
+
+constexpr int MaxThreads = 100;
+
+struct TThreadInfo {
+    TThreadId id = 0;  // 0 = free
+    std::string name;
+    int64_t pings = 0;
+    int64_t firstPing = 0;
+    int64_t lastPing = 0;
+    int64_t lastWarning = 0;
+    int64_t averageInterval = 0;
+    pthread_t handle{};
+};
+
+// Guarded by ServiceLock().
+struct TThreadTable {
+    TThreadInfo entries[MaxThreads];
+    int count = 0;
+};
+
+TThreadTable& Table() {
+    static auto* table = new TThreadTable;
+    return *table;
+}
+
+}  // namespace
+
+TThreadId CurrentThreadId() {
+    thread_local TThreadId id = static_cast<TThreadId>(gettid());
+    return id;
+}
+
+void RegisterThread(const std::string& name) {
+    TThreadId me = CurrentThreadId();
+    {
+        std::lock_guard guard(ServiceLock());
+        TThreadTable& t = Table();
+        if (t.count >= MaxThreads) throw EError("Threads array overflow");
+        for (TThreadInfo& e : t.entries) {
+            if (e.id != 0) continue;
+            e = TThreadInfo{};
+            e.id = me;
+            e.name = name;
+            e.handle = pthread_self();
+            ++t.count;
+            break;
+        }
+    }
+    // The system shows at most 15 characters of a thread's name.
+    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+    LogLineAlways("Thread ID:" + std::to_string(me) + " named " + name);
+}
+
+void UnregisterThread() {
+    TThreadId me = CurrentThreadId();
+    std::string name;
+    {
+        std::lock_guard guard(ServiceLock());
+        TThreadTable& t = Table();
+        if (t.count == 0) throw EError("No threads to unreg");
+        for (TThreadInfo& e : t.entries) {
+            if (e.id != me) continue;
+            name = e.name;
+            e = TThreadInfo{};
+            --t.count;
+            break;
+        }
+    }
+    LogLineAlways("Thread " + name + " unregistered");
+}
+
+void ReportAlive() {
+    TThreadId me = CurrentThreadId();
+    int64_t now = TickCount();
+    bool dump = false;
+    std::lock_guard guard(ServiceLock());
+    for (TThreadInfo& e : Table().entries) {
+        if (e.id == 0) continue;
+        if (e.id == me) {
+            ++e.pings;
+            if (e.pings == 1) {
+                e.firstPing = now;
+            } else {
+                e.averageInterval = (7 * e.averageInterval + (now - e.lastPing)) / 8;
+            }
+            e.lastPing = now;
+        } else if (e.pings > 10 && now - e.lastPing > 2 * e.averageInterval + 100 &&
+                   now > e.lastWarning + 300) {
+            int64_t silence = now - e.lastPing;
+            LogLineAlways("Thread " + e.name + " does not respond for " + std::to_string(silence));
+            dump = dump || silence > 1000;
+            e.lastWarning = now;
+        }
+    }
+    if (dump) DumpLocks();
+}
+
+std::string ThreadName(TThreadId id) {
+    {
+        std::lock_guard guard(ServiceLock());
+        for (const TThreadInfo& e : Table().entries) {
+            if (e.id != 0 && e.id == id) return e.name;
+        }
+    }
+    return "unknown(" + std::to_string(id) + ")";
+}
+
+std::string CurrentThreadName() { return ThreadName(CurrentThreadId()); }
+
+int RegisteredThreadCount() {
+    std::lock_guard guard(ServiceLock());
+    return Table().count;
+}
+
+TThreadRegistration::TThreadRegistration(const std::string& name) { RegisterThread(name); }
+
+TThreadRegistration::~TThreadRegistration() {
+    try {
+        UnregisterThread();
+    } catch (const std::exception& e) {
+        LogLineAlways(std::string("Thread unregistration failed: ") + e.what());
+    }
+}
+
+}  // namespace orv
