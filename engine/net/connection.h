@@ -1,0 +1,43 @@
+// TConnection: the caller's handle of one reliable connection. It creates the
+// connection in a network's table and frees it when it goes away (unless the
+// network freed it already after Disconnect(true)). Events name it by Id().
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/net/net_types.h"
+
+namespace orv {
+
+class TNetwork;
+
+class TConnection {
+public:
+    // On DefaultNetwork(). EError "Too many connections" when 4000 are live.
+    explicit TConnection(bool accept = false);
+    TConnection(TNetwork& network, bool accept = false);
+    ~TConnection();
+    TConnection(const TConnection&) = delete;
+    TConnection& operator=(const TConnection&) = delete;
+
+    TConnectionId Id() const { return id_; }
+    TNetwork& Network() const { return network_; }
+
+    void Connect(uint32_t address, uint16_t port);
+    void Connect(TNetAddress peer);
+    void Disconnect(bool freeAfter = false);
+    void SendData(const void* data, size_t length, int delayMs = 0);
+    std::optional<std::vector<uint8_t>> TakeMessage();
+
+    bool Connected() const;
+    int32_t State() const;  // ConnNotRegistered once the network freed it
+    std::optional<TConnectionInfo> Info() const;
+
+private:
+    TNetwork& network_;
+    TConnectionId id_;
+};
+
+}  // namespace orv
