@@ -2,14 +2,15 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/clock.h"
 #include "engine/core/exceptions.h"
 #include "engine/core/lock.h"
 #include "engine/core/log.h"
-#include "engine/core/text_utils.h"
 #include "engine/core/threads.h"
 
 namespace orv {
@@ -17,24 +18,60 @@ namespace {
 
 using TProcPtr = std::shared_ptr<const TEventProc>;
 
+// A fixed-size event name, so that queueing and raising allocate nothing.
+struct TEventName {
+    std::array<char, MaxEventName + 1> text{};
+    uint8_t length = 0;
+
+    void Assign(std::string_view s) {
+        length = static_cast<uint8_t>(std::min<size_t>(s.size(), MaxEventName));
+        std::memcpy(text.data(), s.data(), length);
+        text[length] = 0;
+    }
+    std::string_view View() const { return {text.data(), length}; }
+};
+
+// Up to N items without allocating, more on the heap.
+template <typename T, size_t N>
+class TInlineList {
+public:
+    void Push(T item) {
+        if (count_ < N) inline_[count_] = std::move(item);
+        else more_.push_back(std::move(item));
+        ++count_;
+    }
+    size_t Size() const { return count_; }
+    T& operator[](size_t i) { return i < N ? inline_[i] : more_[i - N]; }
+    void Clear() {
+        for (size_t i = 0; i < std::min(count_, N); ++i) inline_[i] = T{};
+        more_.clear();
+        count_ = 0;
+    }
+
+private:
+    std::array<T, N> inline_{};
+    std::vector<T> more_;
+    size_t count_ = 0;
+};
+
 struct TThreadQueue;
 
 struct THandlerEntry {
     std::string name;  // upper case
     TProcPtr proc;
     TEventMode mode;
-    TThreadQueue* queue;  // none for immediate handlers
+    TThreadQueue* queue;  // the binding thread's; none for immediate handlers
     const void* key;
 };
 
 struct TLinkEntry {
     std::string source;  // upper case
-    std::string target;  // upper case
+    TEventName target;   // upper case
     TEventTag tag;
 };
 
 struct TQueuedEvent {
-    std::string name;  // as raised
+    TEventName name;  // as raised
     TProcPtr proc;
     TEventTag tag = 0;
     int64_t time = 0;  // queue time in the ring, due time in the delayed list
@@ -44,20 +81,17 @@ struct TQueuedEvent {
 struct TThreadQueue {
     TThreadId thread = 0;
     std::array<TQueuedEvent, QueueRing> ring;
-    int read = 0;
+    int read = 0;  // equal to write: empty
     int write = 0;
-    std::vector<TQueuedEvent> delayed;  // at most DelayedSlots
-};
-
-struct TOverflow {
-    TThreadId thread;
+    std::array<TQueuedEvent, DelayedSlots> delayed;
+    int delayedCount = 0;
 };
 
 // Everything below is guarded by Lock().
 struct TEventTables {
     std::array<std::vector<THandlerEntry>, 256> handlers;  // newest first
     std::array<std::vector<TLinkEntry>, 256> links;        // newest first
-    std::vector<std::unique_ptr<TThreadQueue>> queues;
+    std::vector<std::unique_ptr<TThreadQueue>> queues;     // never removed while running
 };
 
 TMyCriticalSection& Lock() {
@@ -70,14 +104,17 @@ TEventTables& Tables() {
     return *tables;
 }
 
-unsigned Bucket(const std::string& upper) {
+unsigned Bucket(std::string_view upper) {
     unsigned sum = static_cast<unsigned>(upper.size());
     for (char c : upper) sum += static_cast<unsigned char>(c);
     return sum % 256;
 }
 
-std::string CleanName(const std::string& name) {
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::string UpperName(const std::string& name) {
     std::string n = name.substr(0, MaxEventName);
+    for (char& c : n) c = Upper(c);
     return n;
 }
 
@@ -88,6 +125,10 @@ std::string Hex8(const void* p) {
     return buf;
 }
 
+const void* HandlerAddress(const TQueuedEvent& ev) {
+    return ev.key ? ev.key : static_cast<const void*>(ev.proc.get());
+}
+
 TThreadQueue* FindQueue(TThreadId thread) {
     for (auto& q : Tables().queues) {
         if (q->thread == thread) return q.get();
@@ -95,36 +136,50 @@ TThreadQueue* FindQueue(TThreadId thread) {
     return nullptr;
 }
 
-// Under the lock. Appends to the ring; on overflow drops the oldest entry.
-void QueueNow(TThreadQueue& q, TQueuedEvent ev, std::vector<TOverflow>& overflows) {
-    const std::string name = ev.name;
-    const void* address = ev.key ? ev.key : ev.proc.get();
-    q.ring[q.write] = std::move(ev);
+using TOverflows = TInlineList<TThreadId, 4>;
+
+// Under the lock. Appends to the ring; a full ring drops its oldest entry.
+void QueueNow(TThreadQueue& q, std::string_view raised, const THandlerEntry& e, TEventTag tag,
+              int64_t now, TOverflows& overflows) {
+    TQueuedEvent& slot = q.ring[q.write];
+    slot.name.Assign(raised);
+    slot.proc = e.proc;
+    slot.tag = tag;
+    slot.time = now;
+    slot.key = e.key;
     q.write = (q.write + 1) % QueueRing;
     if (q.write != q.read) return;
+    const void* address = HandlerAddress(slot);
     q.ring[q.read] = TQueuedEvent{};
     q.read = (q.read + 1) % QueueRing;
-    LogLineAlways("EventMan: thread queue overflow, event: " + name + ", handler: " + Hex8(address));
+    LogLineAlways("EventMan: thread queue overflow, event: " + std::string(raised) +
+                  ", handler: " + Hex8(address));
     for (int i = q.read; i != q.write; i = (i + 1) % QueueRing) {
-        LogLine(std::to_string(q.ring[i].time) + " " + q.ring[i].name);
+        LogLine(std::to_string(q.ring[i].time) + " " + std::string(q.ring[i].name.View()));
     }
-    overflows.push_back({q.thread});
+    overflows.Push(q.thread);
 }
 
-// Under the lock. Stores a delayed entry; a 17th is reported and dropped.
-void QueueDelayed(TThreadQueue& q, TQueuedEvent ev, std::vector<TOverflow>& overflows) {
-    if (q.delayed.size() >= DelayedSlots - 1) {
-        const void* address = ev.key ? ev.key : ev.proc.get();
-        LogLineAlways("EventMan: thread delayed queue overflow, event: " + ev.name +
-                      ", handler: " + Hex8(address));
-        overflows.push_back({q.thread});
+// Under the lock. Stores a delayed entry; with 15 or more waiting the overflow
+// is reported, and an entry that finds all 16 places taken is dropped.
+void QueueDelayed(TThreadQueue& q, std::string_view raised, const THandlerEntry& e, TEventTag tag,
+                  int64_t due, TOverflows& overflows) {
+    if (q.delayedCount >= DelayedSlots - 1) {
+        LogLineAlways("EventMan: thread delayed queue overflow, event: " + std::string(raised) +
+                      ", handler: " + Hex8(e.key ? e.key : e.proc.get()));
+        overflows.Push(q.thread);
     }
-    if (q.delayed.size() < DelayedSlots) q.delayed.push_back(std::move(ev));
+    if (q.delayedCount >= DelayedSlots) {
+        LogLineAlways("EventMan: delayed event dropped: " + std::string(raised));
+        return;
+    }
+    TQueuedEvent& slot = q.delayed[q.delayedCount++];
+    slot.name.Assign(raised);
+    slot.proc = e.proc;
+    slot.tag = tag;
+    slot.time = due;
+    slot.key = e.key;
 }
-
-thread_local bool reportingOverflow = false;
-
-void ReportOverflows(const std::vector<TOverflow>& overflows);
 
 void CallHandler(const TEventProc& proc, const std::string& name, TEventTag tag) {
     try {
@@ -132,80 +187,138 @@ void CallHandler(const TEventProc& proc, const std::string& name, TEventTag tag)
     } catch (const EFatalError&) {
         throw;
     } catch (const std::exception& e) {
-        LogLineAlways("Error in event handler for " + name + ": " + e.what());
+        LogLineAlways("Error in event handler for " + name + ": " + ExceptionText(e));
     }
 }
 
-void Raise(const std::string& raised, int64_t due, TEventTag tag, int depth) {
-    const std::string name = CleanName(raised);
-    std::string work = UpperCase(name);
+// The names being raised through links on this thread, innermost first.
+struct TLinkChain {
+    std::string_view name;  // upper case, whole
+    const TLinkChain* outer;
+    int depth;
+};
+
+void ReportOverflows(TOverflows& overflows);
+
+// The core of Signal and SignalDelayed. due 0: now; otherwise the due tick.
+// raised is the name as raised (at most MaxEventName characters); asString,
+// when given, is the same text as a string (the caller's own), so that
+// handlers get it without a copy.
+void Raise(std::string_view raised, const std::string* asString, int64_t due, TEventTag tag,
+           const TLinkChain* chain) {
+    std::array<char, MaxEventName + 1> work;
+    const size_t fullLength = raised.size();
+    for (size_t i = 0; i < fullLength; ++i) work[i] = Upper(raised[i]);
+    size_t length = fullLength;
+    const TLinkChain here{std::string_view(work.data(), fullLength), chain,
+                          chain ? chain->depth + 1 : 0};
+
+    std::string ownName;  // made only when a handler needs the name and the caller had none
+    auto nameString = [&]() -> const std::string& {
+        if (asString) return *asString;
+        if (ownName.empty()) ownName.assign(raised);
+        return ownName;
+    };
+
     const TThreadId me = CurrentThreadId();
     const int64_t now = TickCount();
+    TInlineList<TProcPtr, 16> immediate;
+    TInlineList<TEventName, 4> targets;
+    TInlineList<TEventTag, 4> targetTags;
+    TOverflows overflows;
+
+    auto collectLinks = [&](const TEventTables& t, std::string_view w) {
+        for (const TLinkEntry& l : t.links[Bucket(w)]) {
+            if (l.source != w) continue;
+            targets.Push(l.target);
+            targetTags.Push(l.tag == -1 ? tag : l.tag);
+        }
+    };
+
     while (true) {
-        std::vector<TProcPtr> immediate;
-        std::vector<std::pair<std::string, TEventTag>> targets;
-        std::vector<TOverflow> overflows;
+        const std::string_view w(work.data(), length);
+        immediate.Clear();
+        targets.Clear();
+        targetTags.Clear();
+        overflows.Clear();
         {
             TLockGuard guard(Lock());
-            TEventTables& t = Tables();
-            unsigned b = Bucket(work);
-            for (const THandlerEntry& e : t.handlers[b]) {
-                if (e.name != work) continue;
-                bool queued = e.mode == EventQueued ||
-                              (e.mode == EventOwnThread && e.queue && e.queue->thread != me);
-                if (queued && e.queue) {
-                    TQueuedEvent ev{name, e.proc, tag, due == 0 ? now : due, e.key};
-                    if (due == 0) QueueNow(*e.queue, std::move(ev), overflows);
-                    else QueueDelayed(*e.queue, std::move(ev), overflows);
-                } else if (immediate.size() < MaxImmediatePerName) {
-                    immediate.push_back(e.proc);
+            const TEventTables& t = Tables();
+            for (const THandlerEntry& e : t.handlers[Bucket(w)]) {
+                if (e.name != w) continue;
+                const bool queued = e.queue && (e.mode == EventQueued ||
+                                                (e.mode == EventOwnThread && e.queue->thread != me));
+                if (queued) {
+                    if (due == 0) QueueNow(*e.queue, raised, e, tag, now, overflows);
+                    else QueueDelayed(*e.queue, raised, e, tag, due, overflows);
+                } else if (immediate.Size() < MaxImmediatePerName) {
+                    immediate.Push(e.proc);
                 }
             }
-            for (const TLinkEntry& l : t.links[b]) {
-                if (l.source == work) targets.emplace_back(l.target, l.tag == -1 ? tag : l.tag);
-            }
+            if (immediate.Size() == 0) collectLinks(t, w);
         }
         ReportOverflows(overflows);
-        for (const TProcPtr& p : immediate) CallHandler(*p, name, tag);
-        for (const auto& [target, linkTag] : targets) {
-            if (depth + 1 > MaxLinkDepth) {
-                LogLineAlways("EventMan: link chain too deep, not raised: " + target + " (from " +
-                              name + ")");
-                continue;
-            }
-            Raise(target, due, linkTag, depth + 1);
+        if (immediate.Size() > 0) {
+            for (size_t i = 0; i < immediate.Size(); ++i) CallHandler(*immediate[i], nameString(), tag);
+            // The handlers may have linked or unlinked this name.
+            TLockGuard guard(Lock());
+            collectLinks(Tables(), w);
         }
-        size_t slash = work.rfind('\\');
-        if (slash == std::string::npos) break;
-        work.resize(slash);
+        for (size_t i = 0; i < targets.Size(); ++i) {
+            const std::string_view target = targets[i].View();
+            bool loop = false;
+            for (const TLinkChain* c = &here; c && !loop; c = c->outer) loop = c->name == target;
+            if (loop) {
+                LogLineAlways("EventMan: link loop cut, not raised: " + std::string(target) +
+                              " (from " + std::string(raised) + ")");
+            } else if (here.depth + 1 > MaxLinkDepth) {
+                LogLineAlways("EventMan: link chain too deep, not raised: " + std::string(target) +
+                              " (from " + std::string(raised) + ")");
+            } else {
+                Raise(target, nullptr, due, targetTags[i], &here);
+            }
+        }
+        const size_t slash = w.rfind('\\');
+        if (slash == std::string_view::npos) break;
+        length = slash;
     }
 }
 
-void ReportOverflows(const std::vector<TOverflow>& overflows) {
-    if (overflows.empty() || reportingOverflow) return;
+// Raised outside the lock; an overflow while reporting one is not reported
+// again, so a full queue bound to the report itself cannot loop.
+thread_local bool reportingOverflow = false;
+
+void ReportOverflows(TOverflows& overflows) {
+    if (overflows.Size() == 0 || reportingOverflow) return;
     reportingOverflow = true;
-    for (const TOverflow& o : overflows) {
-        try {
-            Raise("Error\\EventMan\\QueueOverflow", 0, static_cast<TEventTag>(o.thread), 0);
-        } catch (...) {
-            reportingOverflow = false;
-            throw;
-        }
+    struct TReset {
+        ~TReset() { reportingOverflow = false; }
+    } reset;
+    static const std::string name = "Error\\EventMan\\QueueOverflow";
+    for (size_t i = 0; i < overflows.Size(); ++i) {
+        Raise(name, &name, 0, static_cast<TEventTag>(overflows[i]), nullptr);
     }
-    reportingOverflow = false;
+}
+
+void RaiseTop(const std::string& name, int64_t due, TEventTag tag) {
+    if (name.size() <= static_cast<size_t>(MaxEventName)) {
+        Raise(name, &name, due, tag, nullptr);
+    } else {
+        const std::string cut = name.substr(0, MaxEventName);
+        Raise(cut, &cut, due, tag, nullptr);
+    }
 }
 
 }  // namespace
 
 void AddEventHandler(const std::string& name, TEventProc proc, TEventMode mode, const void* key) {
-    std::string n = CleanName(name);
+    std::string n = UpperName(name);
     if (!n.empty() && n.back() == '\\') n.pop_back();
-    n = UpperCase(n);
     TLockGuard guard(Lock());
     TEventTables& t = Tables();
     TThreadQueue* queue = nullptr;
     if (mode != EventImmediate) {
-        TThreadId me = CurrentThreadId();
+        const TThreadId me = CurrentThreadId();
         queue = FindQueue(me);
         if (!queue) {
             t.queues.push_back(std::make_unique<TThreadQueue>());
@@ -219,8 +332,9 @@ void AddEventHandler(const std::string& name, TEventProc proc, TEventMode mode, 
             if (e.key == key && e.name == n) return;
         }
     }
-    bucket.insert(bucket.begin(), THandlerEntry{n, std::make_shared<const TEventProc>(std::move(proc)),
-                                                mode, queue, key});
+    bucket.insert(bucket.begin(),
+                  THandlerEntry{std::move(n), std::make_shared<const TEventProc>(std::move(proc)),
+                                mode, queue, key});
 }
 
 void AddEventHandler(const std::string& name, void (*proc)(const std::string&, TEventTag),
@@ -236,23 +350,31 @@ void RemoveEventHandlers(const void* key) {
         std::erase_if(bucket, [key](const THandlerEntry& e) { return e.key == key; });
     }
     for (auto& q : t.queues) {
-        std::vector<TQueuedEvent> kept;
+        // Keep the order of the entries that stay.
+        int kept = q->read;
         for (int i = q->read; i != q->write; i = (i + 1) % QueueRing) {
-            if (q->ring[i].key != key) kept.push_back(std::move(q->ring[i]));
-            q->ring[i] = TQueuedEvent{};
+            if (q->ring[i].key == key) continue;
+            if (i != kept) q->ring[kept] = std::move(q->ring[i]);
+            kept = (kept + 1) % QueueRing;
         }
-        q->read = 0;
-        q->write = static_cast<int>(kept.size());
-        for (size_t i = 0; i < kept.size(); ++i) q->ring[i] = std::move(kept[i]);
-        std::erase_if(q->delayed, [key](const TQueuedEvent& e) { return e.key == key; });
+        for (int i = kept; i != q->write; i = (i + 1) % QueueRing) q->ring[i] = TQueuedEvent{};
+        q->write = kept;
+        for (int i = 0; i < q->delayedCount;) {
+            if (q->delayed[i].key == key) {
+                q->delayed[i] = std::move(q->delayed[q->delayedCount - 1]);
+                q->delayed[--q->delayedCount] = TQueuedEvent{};
+            } else {
+                ++i;
+            }
+        }
     }
 }
 
-void Signal(const std::string& name, TEventTag tag) { Raise(name, 0, tag, 0); }
+void Signal(const std::string& name, TEventTag tag) { RaiseTop(name, 0, tag); }
 
 void SignalDelayed(const std::string& name, int64_t delayMs, TEventTag tag) {
     int64_t due = TickCount() + (delayMs > 0 ? delayMs : 0);
-    Raise(name, due == 0 ? 1 : due, tag, 0);
+    RaiseTop(name, due == 0 ? 1 : due, tag);  // 0 would mean "now"
 }
 
 int ProcessQueuedEvents() {
@@ -266,35 +388,41 @@ int ProcessQueuedEvents() {
             q->ring[q->read] = TQueuedEvent{};
             q->read = (q->read + 1) % QueueRing;
         }
-        int64_t now = TickCount();
-        for (size_t i = 0; i < q->delayed.size() && taken.size() < MaxProcessedPerCall;) {
+        const int64_t now = TickCount();
+        for (int i = 0; i < q->delayedCount && taken.size() < MaxProcessedPerCall;) {
             if (q->delayed[i].time <= now) {
                 taken.push_back(std::move(q->delayed[i]));
-                q->delayed[i] = std::move(q->delayed.back());
-                q->delayed.pop_back();
+                // The last entry takes the freed place: delayed events run in no set order.
+                q->delayed[i] = std::move(q->delayed[q->delayedCount - 1]);
+                q->delayed[--q->delayedCount] = TQueuedEvent{};
             } else {
                 ++i;
             }
         }
     }
-    for (const TQueuedEvent& ev : taken) CallHandler(*ev.proc, ev.name, ev.tag);
+    std::string name;
+    for (const TQueuedEvent& ev : taken) {
+        name.assign(ev.name.View());
+        CallHandler(*ev.proc, name, ev.tag);
+    }
     return static_cast<int>(taken.size());
 }
 
 void Link(const std::string& source, const std::string& target, TEventTag tag) {
-    std::string s = UpperCase(CleanName(source));
-    std::string d = UpperCase(CleanName(target));
+    std::string s = UpperName(source);
+    TEventName d;
+    d.Assign(UpperName(target));
     TLockGuard guard(Lock());
     auto& bucket = Tables().links[Bucket(s)];
-    bucket.insert(bucket.begin(), TLinkEntry{s, d, tag});
+    bucket.insert(bucket.begin(), TLinkEntry{std::move(s), d, tag});
 }
 
 void Unlink(const std::string& source, const std::string& target) {
-    std::string s = UpperCase(CleanName(source));
-    std::string d = UpperCase(CleanName(target));
+    const std::string s = UpperName(source);
+    const std::string d = UpperName(target);
     TLockGuard guard(Lock());
     std::erase_if(Tables().links[Bucket(s)],
-                  [&](const TLinkEntry& l) { return l.source == s && l.target == d; });
+                  [&](const TLinkEntry& l) { return l.source == s && l.target.View() == d; });
 }
 
 void ResetEventManager() {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace orv {
 
@@ -38,6 +40,13 @@ void AddEventHandler(const std::string& name, TEventProc proc, TEventMode mode,
 // Plain functions are their own key.
 void AddEventHandler(const std::string& name, void (*proc)(const std::string&, TEventTag),
                      TEventMode mode);
+// Any other callable (a lambda, with or without captures) binds as a TEventProc.
+template <typename F>
+    requires(!std::is_pointer_v<std::decay_t<F>> && !std::is_same_v<std::decay_t<F>, TEventProc> &&
+             std::is_invocable_v<F&, const std::string&, TEventTag>)
+void AddEventHandler(const std::string& name, F&& proc, TEventMode mode, const void* key = nullptr) {
+    AddEventHandler(name, TEventProc(std::forward<F>(proc)), mode, key);
+}
 
 // Unbinds every handler bound with this key (for objects that go away, and tests).
 void RemoveEventHandlers(const void* key);
