@@ -29,10 +29,14 @@ function(orv_test name)
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     ${ARG_ENV})
+  # The variables reach the tests (and their discovery) through env as a
+  # launcher: gtest_discover_tests flattens a list given as the ENVIRONMENT
+  # property, so only its first variable would be set.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+    PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
 # orv_bench(NAME SOURCES ... [DEPS ...]): a Google Benchmark executable.
