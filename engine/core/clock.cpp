@@ -22,9 +22,19 @@ int64_t TickCount() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+double PreciseTickMs() {
+    if (manualActive.load(std::memory_order_acquire)) {
+        return static_cast<double>(manualNow.load(std::memory_order_acquire));
+    }
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
 void SleepMs(int64_t ms) {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    else std::this_thread::yield();
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    else
+        std::this_thread::yield();
 }
 
 TManualClock::TManualClock(int64_t start) {
@@ -32,10 +42,18 @@ TManualClock::TManualClock(int64_t start) {
     manualNow.store(start);
 }
 
-TManualClock::~TManualClock() { manualActive.store(false); }
+TManualClock::~TManualClock() {
+    manualActive.store(false);
+}
 
-void TManualClock::Set(int64_t now) { manualNow.store(now); }
-void TManualClock::Advance(int64_t ms) { manualNow.fetch_add(ms); }
-int64_t TManualClock::Now() const { return manualNow.load(); }
+void TManualClock::Set(int64_t now) {
+    manualNow.store(now);
+}
+void TManualClock::Advance(int64_t ms) {
+    manualNow.fetch_add(ms);
+}
+int64_t TManualClock::Now() const {
+    return manualNow.load();
+}
 
 }  // namespace orv

@@ -9,6 +9,10 @@ namespace orv {
 // Milliseconds of a monotonic clock (the system's, or the installed manual clock).
 int64_t TickCount();
 
+// The same clock in milliseconds as a real number, at the system's resolution
+// (the manual clock's whole milliseconds while one is installed).
+double PreciseTickMs();
+
 // Sleeps for ms milliseconds of real time (a manual clock is not advanced).
 void SleepMs(int64_t ms);
 

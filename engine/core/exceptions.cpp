@@ -40,6 +40,13 @@ TBaseException::TBaseException(const std::string& message)
 TBaseException::TBaseException(const std::string& message, TPrefixed prefixed)
     : std::runtime_error(prefixed.full), text_(message), address_(prefixed.address) {}
 
-std::string ExceptionText(const std::exception& e) { return e.what(); }
+std::string ExceptionText(const std::exception& e) {
+    return e.what();
+}
+
+std::string ExceptionMessage(const std::exception& e) {
+    if (auto* own = dynamic_cast<const TBaseException*>(&e)) return own->Text();
+    return e.what();
+}
 
 }  // namespace orv

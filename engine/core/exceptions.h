@@ -52,5 +52,7 @@ public:
 // Text of any exception for a log line: the full what() of ours, or the
 // standard message of others.
 std::string ExceptionText(const std::exception& e);
+// The message alone: Text() of ours (without the address prefix), what() of others.
+std::string ExceptionMessage(const std::exception& e);
 
 }  // namespace orv

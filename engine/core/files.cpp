@@ -1,15 +1,16 @@
 #include "engine/core/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "engine/core/exceptions.h"
 #include "engine/core/text_utils.h"
@@ -22,7 +23,8 @@ namespace {
 bool WildMatch(const char* p, const char* s) {
     for (; *p; ++p, ++s) {
         if (*p == '*') {
-            while (p[1] == '*') ++p;
+            while (p[1] == '*')
+                ++p;
             if (!p[1]) return true;
             for (; *s; ++s) {
                 if (WildMatch(p + 1, s)) return true;
@@ -52,22 +54,22 @@ std::string ResolvePath(const std::string& path) {
     bool matching = true;
     while (pos <= p.size()) {
         size_t slash = p.find('/', pos);
-        std::string part = p.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        std::string part =
+            p.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
         pos = slash == std::string::npos ? p.size() + 1 : slash + 1;
         if (part.empty()) continue;
         std::string candidate = done + part;
         if (matching && !fs::exists(candidate, ec) && part != "." && part != "..") {
             std::string folder = done.empty() ? "." : done;
-            bool found = false;
+            // Several names may differ only in case: take the first in sorted
+            // order, so the choice does not depend on the folder's order.
+            std::string best;
             for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
                 std::string name = it->path().filename().string();
-                if (SameText(name, part)) {
-                    candidate = done + name;
-                    found = true;
-                    break;
-                }
+                if (SameText(name, part) && (best.empty() || name < best)) best = name;
             }
-            matching = found;
+            if (!best.empty()) candidate = done + best;
+            matching = !best.empty();
         }
         done = candidate;
         if (pos <= p.size()) done += "/";
@@ -101,32 +103,53 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 void WriteFileAtomic(const std::string& path, const std::string& data) {
-    std::string target = ResolvePath(path);
-    std::random_device rd;
-    std::string temp = target + ".tmp" + std::to_string(rd() % 1000000);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw EError("Cannot write file " + path + ": " + std::strerror(errno));
+    const std::string target = ResolvePath(path);
+    auto fail = [&](int err) {
+        throw EError("Cannot write file " + path + ": " + std::strerror(err));
+    };
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+
+    // The temporary file sits in the target's folder, so the rename cannot cross devices.
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) fail(errno);
+    auto abandon = [&](int err) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        fail(err);
+    };
+    if (replacing) ::fchmod(fd, old.st_mode & 07777);
     size_t written = 0;
     while (written < data.size()) {
         ssize_t n = ::write(fd, data.data() + written, data.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int err = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            throw EError("Cannot write file " + path + ": " + std::strerror(err));
-        }
+        if (n <= 0) abandon(n < 0 ? errno : ENOSPC);
         written += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (::fsync(fd) != 0) abandon(errno);
+    if (::close(fd) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
-        throw EError("Cannot write file " + path + ": " + std::strerror(err));
+        fail(err);
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
-        throw EError("Cannot write file " + path + ": " + std::strerror(err));
+        fail(err);
+    }
+    // Make the rename itself durable.
+    std::string folder = fs::path(target).parent_path().string();
+    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
 }
 

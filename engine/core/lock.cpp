@@ -105,7 +105,9 @@ std::string LockDumpText() {
     return text;
 }
 
-void DumpLocks() { LogLineAlways(LockDumpText()); }
+void DumpLocks() {
+    LogLineAlways(LockDumpText());
+}
 
 void CheckLockTimeouts() {
     std::string timedOut;

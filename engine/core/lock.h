@@ -55,8 +55,12 @@ private:
     TMyCriticalSection& lock_;
 };
 
-inline void EnterLock(TMyCriticalSection& lock) { lock.Enter(); }
-inline void LeaveLock(TMyCriticalSection& lock) { lock.Leave(); }
+inline void EnterLock(TMyCriticalSection& lock) {
+    lock.Enter();
+}
+inline void LeaveLock(TMyCriticalSection& lock) {
+    lock.Leave();
+}
 
 // Lock wait deadline, in milliseconds.
 constexpr int64_t LockWaitLimit = 1500;

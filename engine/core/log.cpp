@@ -68,25 +68,32 @@ std::string ExecutableDate() {
     return buf;
 }
 
+// Under the service lock. Never throws: lines are often written from error handlers.
 void WriteLine(TLogState& s, const std::string& line, bool forced) {
-    bool useCache = forced ? s.cacheForced : s.cacheNormal;
-    if (useCache) {
+    if (forced ? s.cacheForced : s.cacheNormal) {
         if (line.size() + 2 + s.cache.size() < CacheLimit) {
             s.cache += line;
             s.cache += "\r\n";
-        } else if (s.cache.size() < OverflowLimit) {
-            s.cache += OverflowMarker;
+            return;
         }
-        return;
+        // A full cache takes only the marker while forced lines are cached too;
+        // otherwise a normal line is written through.
+        if (s.cacheForced) {
+            if (s.cache.size() < OverflowLimit) s.cache += OverflowMarker;
+            return;
+        }
     }
     bool ok = FlushCacheLocked(s);
     ok = AppendToFile(s.fileName, line + "\r\n") && ok;
     if (ok) return;
     if (forced) {
-        // A forced line is often written from an error handler: never throw from here.
         std::fprintf(stderr, "%s\n", line.c_str());
-    } else {
+        return;
+    }
+    try {
         ShowErrorBox("Cannot write to log file " + s.fileName);
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", line.c_str());
     }
 }
 
@@ -135,10 +142,12 @@ void SetLogMode(int mode, const std::string& groups) {
     {
         std::lock_guard guard(ServiceLock());
         s.mode = mode < 0 ? 0 : mode > 2 ? 2 : mode;
-        for (bool& g : s.groupEnabled) g = false;
+        for (bool& g : s.groupEnabled)
+            g = false;
         for (char c : groups) {
             if (c == '*') {
-                for (bool& g : s.groupEnabled) g = true;
+                for (bool& g : s.groupEnabled)
+                    g = true;
             } else if (c >= '1' && c <= '9') {
                 s.groupEnabled[c - '0'] = true;
             } else if (c >= 'A' && c <= 'F') {
@@ -152,24 +161,32 @@ void SetLogMode(int mode, const std::string& groups) {
 void LogLine(const std::string& text, int group) {
     TLogState& s = State();
     if (group < 0 || group > 15) group = 0;
-    {
+    try {
+        {
+            std::lock_guard guard(ServiceLock());
+            if (s.mode != 2 || s.fileName.empty() || (group > 0 && !s.groupEnabled[group])) return;
+        }
+        std::string line = LogTimeStamp(NowUnixMs());
+        if (group > 0) line += "[" + std::to_string(group) + "] ";
+        line += text;
         std::lock_guard guard(ServiceLock());
-        if (s.mode != 2 || s.fileName.empty() || (group > 0 && !s.groupEnabled[group])) return;
+        if (s.fileName.empty()) return;
+        WriteLine(s, line, false);
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", text.c_str());
     }
-    std::string line = LogTimeStamp(NowUnixMs());
-    if (group > 0) line += "[" + std::to_string(group) + "] ";
-    line += text;
-    std::lock_guard guard(ServiceLock());
-    if (s.fileName.empty()) return;
-    WriteLine(s, line, false);
 }
 
 void LogLineAlways(const std::string& text) {
     TLogState& s = State();
-    std::string line = LogTimeStamp(NowUnixMs()) + text;
-    std::lock_guard guard(ServiceLock());
-    if (s.mode == 0 || s.fileName.empty()) return;
-    WriteLine(s, line, true);
+    try {
+        std::string line = LogTimeStamp(NowUnixMs()) + text;
+        std::lock_guard guard(ServiceLock());
+        if (s.mode == 0 || s.fileName.empty()) return;
+        WriteLine(s, line, true);
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
 }
 
 void SetLogCaching(bool cacheNormal, bool cacheForced, bool startThread) {

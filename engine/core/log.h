@@ -18,12 +18,16 @@ void StartLog(const std::string& fileName);
 void SetLogMode(int mode, const std::string& groups);
 
 // Written in mode 2 only, and for group > 0 only when the group is enabled.
+// Never throws.
 void LogLine(const std::string& text, int group = LogGeneral);
 
 // Forced line: written in modes 1 and 2. Never throws: a line that cannot be
 // written goes to standard error.
 void LogLineAlways(const std::string& text);
 
+// Caches normal lines (and forced lines too, when cacheNormal is set) in 64 KB
+// and optionally starts a thread that flushes about every half second.
+// Turning normal caching off flushes the cache and stops caching forced lines.
 void SetLogCaching(bool cacheNormal, bool cacheForced, bool startThread);
 void FlushLog();
 

@@ -8,12 +8,15 @@
 namespace orv {
 
 // Round to nearest, halves to even.
-inline int64_t Round(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
+inline int64_t Round(double x) {
+    return static_cast<int64_t>(std::nearbyint(x));
+}
 
 // Smallest power of two >= n, at least 1 (so at least 256 when n >= 256).
 inline int64_t NextPowerOfTwo(int64_t n) {
     int64_t p = 1;
-    while (p < n) p <<= 1;
+    while (p < n)
+        p <<= 1;
     return p;
 }
 

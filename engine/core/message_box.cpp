@@ -25,7 +25,9 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
     return h ? h(text, caption, flags) : PrintToStderr(text, caption, flags);
 }
 
-void ShowErrorBox(const std::string& text) { ShowMessageBox(text, "Error", MbIconError); }
+void ShowErrorBox(const std::string& text) {
+    ShowMessageBox(text, "Error", MbIconError);
+}
 
 void SetMessageBoxHandler(TMessageBoxHandler h) {
     std::lock_guard guard(handlerLock);

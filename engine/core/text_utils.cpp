@@ -32,12 +32,13 @@ std::string UnquoteText(const std::string& s, char q) {
     return out;
 }
 
-std::vector<std::string> SplitText(char sep, const std::string& s, char q) {
-    std::vector<std::string> items;
+std::vector<TSplitItem> SplitTextItems(char sep, const std::string& s, char q) {
+    std::vector<TSplitItem> items;
     size_t pos = 0;
     const size_t n = s.size();
     while (true) {
-        while (pos < n && (s[pos] == ' ' || s[pos] == '\t')) ++pos;
+        while (pos < n && (s[pos] == ' ' || s[pos] == '\t'))
+            ++pos;
         if (pos >= n) break;
         if (s[pos] == q && n - pos >= 2) {
             std::string item;
@@ -59,25 +60,34 @@ std::vector<std::string> SplitText(char sep, const std::string& s, char q) {
                 LogLine("Warning! Unterminated string: " + s.substr(pos));
                 break;
             }
-            items.push_back(item);
+            items.push_back({std::move(item), true});
             pos = i + 2;  // the closing quote and the character after it
             continue;
         }
         size_t at = s.find(sep, pos);
         if (at == std::string::npos) {
-            items.push_back(s.substr(pos));
+            items.push_back({s.substr(pos), false});
             break;
         }
-        items.push_back(s.substr(pos, at - pos));
+        items.push_back({s.substr(pos, at - pos), false});
         pos = at + 1;
     }
     return items;
 }
 
+std::vector<std::string> SplitText(char sep, const std::string& s, char q) {
+    std::vector<std::string> items;
+    for (TSplitItem& item : SplitTextItems(sep, s, q))
+        items.push_back(std::move(item.text));
+    return items;
+}
+
 std::string TrimText(const std::string& s) {
     size_t a = 0, b = s.size();
-    while (a < b && static_cast<unsigned char>(s[a]) <= 32) ++a;
-    while (b > a && static_cast<unsigned char>(s[b - 1]) <= 32) --b;
+    while (a < b && static_cast<unsigned char>(s[a]) <= 32)
+        ++a;
+    while (b > a && static_cast<unsigned char>(s[b - 1]) <= 32)
+        --b;
     return s.substr(a, b - a);
 }
 
@@ -137,8 +147,12 @@ std::string Dump(const uint8_t* bytes, size_t n, const char* format) {
 
 }  // namespace
 
-std::string HexDump(const uint8_t* bytes, size_t n) { return Dump(bytes, n, "%02X"); }
-std::string DecimalDump(const uint8_t* bytes, size_t n) { return Dump(bytes, n, "%03u"); }
+std::string HexDump(const uint8_t* bytes, size_t n) {
+    return Dump(bytes, n, "%02X");
+}
+std::string DecimalDump(const uint8_t* bytes, size_t n) {
+    return Dump(bytes, n, "%03u");
+}
 
 int64_t ParseHex64(const std::string& s) {
     uint64_t value = 0;
@@ -146,11 +160,16 @@ int64_t ParseHex64(const std::string& s) {
     for (size_t i = s.size(); i-- > 0;) {
         char c = s[i];
         int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else if (c == '-') return -static_cast<int64_t>(value);
-        else continue;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else if (c == '-')
+            return -static_cast<int64_t>(value);
+        else
+            continue;
         if (shift < 64) value |= static_cast<uint64_t>(digit) << shift;
         shift += 4;
     }
@@ -159,7 +178,8 @@ int64_t ParseHex64(const std::string& s) {
 
 uint32_t Checksum(const uint8_t* bytes, size_t n) {
     uint32_t sum = 0;
-    for (size_t i = 0; i < n; ++i) sum += static_cast<uint32_t>(bytes[i]) * ((i + 1) % 256);
+    for (size_t i = 0; i < n; ++i)
+        sum += static_cast<uint32_t>(bytes[i]) * ((i + 1) % 256);
     return sum;
 }
 

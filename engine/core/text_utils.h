@@ -15,14 +15,23 @@ std::string QuoteText(const std::string& s, bool always = false, char q = '"');
 std::string UnquoteText(const std::string& s, char q = '"');
 
 // Splits s at sep; items may be quoted with q (doubled q inside). Items are not trimmed.
+// An item whose closing quote is missing is dropped with a logged warning.
 std::vector<std::string> SplitText(char sep, const std::string& s, char q = '"');
+
+// The same split, telling which items were quoted (their text is then exactly
+// what stood between the quotes).
+struct TSplitItem {
+    std::string text;
+    bool quoted = false;
+};
+std::vector<TSplitItem> SplitTextItems(char sep, const std::string& s, char q = '"');
 
 // Removes leading and trailing characters with codes 0..32.
 std::string TrimText(const std::string& s);
 std::string SlashesToBackslashes(std::string s);
 std::string UpperCase(std::string s);  // ASCII letters only
 std::string LowerCase(std::string s);
-bool SameText(const std::string& a, const std::string& b);  // ASCII case-insensitive
+bool SameText(const std::string& a, const std::string& b);             // ASCII case-insensitive
 bool StartsWithText(const std::string& s, const std::string& prefix);  // case-insensitive
 
 std::string HexDump(const uint8_t* bytes, size_t n);

@@ -36,6 +36,30 @@ TThreadTable& Table() {
     return *table;
 }
 
+// Frees the entries a thread still holds when it ends, so a thread that ends
+// without UnregisterThread (an exception, an early return) leaves no stale
+// entry that a later thread with the same id would inherit.
+struct TThreadExitGuard {
+    TThreadId id = 0;
+    int registrations = 0;
+    ~TThreadExitGuard();
+};
+
+thread_local TThreadExitGuard exitGuard;
+
+// Frees the calling thread's first entry; under the service lock. Returns its name.
+bool FreeEntryOf(TThreadId id, std::string* name) {
+    TThreadTable& t = Table();
+    for (TThreadInfo& e : t.entries) {
+        if (e.id != id) continue;
+        *name = e.name;
+        e = TThreadInfo{};
+        --t.count;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TThreadId CurrentThreadId() {
@@ -58,6 +82,8 @@ void RegisterThread(const std::string& name) {
             ++t.count;
             break;
         }
+        exitGuard.id = me;
+        ++exitGuard.registrations;
     }
     // The system shows at most 15 characters of a thread's name.
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
@@ -71,13 +97,7 @@ void UnregisterThread() {
         std::lock_guard guard(ServiceLock());
         TThreadTable& t = Table();
         if (t.count == 0) throw EError("No threads to unreg");
-        for (TThreadInfo& e : t.entries) {
-            if (e.id != me) continue;
-            name = e.name;
-            e = TThreadInfo{};
-            --t.count;
-            break;
-        }
+        if (FreeEntryOf(me, &name) && exitGuard.registrations > 0) --exitGuard.registrations;
     }
     LogLineAlways("Thread " + name + " unregistered");
 }
@@ -118,14 +138,35 @@ std::string ThreadName(TThreadId id) {
     return "unknown(" + std::to_string(id) + ")";
 }
 
-std::string CurrentThreadName() { return ThreadName(CurrentThreadId()); }
+std::string CurrentThreadName() {
+    return ThreadName(CurrentThreadId());
+}
 
 int RegisteredThreadCount() {
     std::lock_guard guard(ServiceLock());
     return Table().count;
 }
 
-TThreadRegistration::TThreadRegistration(const std::string& name) { RegisterThread(name); }
+namespace {
+
+TThreadExitGuard::~TThreadExitGuard() {
+    const TThreadId me = id;
+    while (registrations > 0) {
+        std::string name;
+        {
+            std::lock_guard guard(ServiceLock());
+            if (!FreeEntryOf(me, &name)) break;
+        }
+        --registrations;
+        LogLineAlways("Thread " + name + " unregistered at its end");
+    }
+}
+
+}  // namespace
+
+TThreadRegistration::TThreadRegistration(const std::string& name) {
+    RegisterThread(name);
+}
 
 TThreadRegistration::~TThreadRegistration() {
     try {

@@ -14,6 +14,8 @@ using TThreadId = uint64_t;
 TThreadId CurrentThreadId();
 
 // Registers the calling thread. EError "Threads array overflow" past 100.
+// The entry is tied to the thread's life: one still held when the thread ends
+// is freed then (and logged), so a thread that dies by an exception leaves none.
 void RegisterThread(const std::string& name);
 // Frees the calling thread's entry. EError "No threads to unreg" when none is registered.
 void UnregisterThread();

@@ -4,14 +4,17 @@
 #include <cmath>
 #include <mutex>
 
+#include "engine/core/clock.h"
+
 namespace orv {
 namespace {
 
 using TCounter = std::chrono::steady_clock;
 const TCounter::time_point timeBase = TCounter::now();
 
+// Slots read the program's clock, so tests time them with the manual clock.
 struct TSlot {
-    TCounter::time_point start{};
+    double start = 0;
     int64_t count = 0;
     double average = 0;
 };
@@ -20,7 +23,7 @@ std::mutex slotsLock;  // guards slots
 TSlot slots[16];
 
 double ElapsedMs(const TSlot& s) {
-    return std::chrono::duration<double, std::milli>(TCounter::now() - s.start).count();
+    return PreciseTickMs() - s.start;
 }
 
 }  // namespace
@@ -35,12 +38,14 @@ std::string ElapsedText(int64_t ms) {
            std::to_string(ms % 1000);
 }
 
-std::string ElapsedText() { return ElapsedText(MillisecondsSinceStart()); }
+std::string ElapsedText() {
+    return ElapsedText(MillisecondsSinceStart());
+}
 
 void StartTiming(int slot) {
     if (slot < 1 || slot > 16) return;
     std::lock_guard guard(slotsLock);
-    slots[slot - 1].start = TCounter::now();
+    slots[slot - 1].start = PreciseTickMs();
 }
 
 double StopTiming(int slot) {

@@ -14,7 +14,8 @@ int64_t MillisecondsSinceStart();
 std::string ElapsedText(int64_t ms);
 std::string ElapsedText();
 
-// Slots 1..16; other slots are ignored (StopTiming returns 0 for them).
+// Slots 1..16; other slots are ignored (StopTiming returns 0 for them). They
+// measure with the program's clock (engine/core/clock.h), manual in tests.
 void StartTiming(int slot);
 double StopTiming(int slot);          // true mean average
 double StopTimingSmoothed(int slot);  // average := 0.9 average + 0.1 elapsed
