@@ -92,6 +92,7 @@ struct TEventTables {
     std::array<std::vector<THandlerEntry>, 256> handlers;  // newest first
     std::array<std::vector<TLinkEntry>, 256> links;        // newest first
     std::vector<std::unique_ptr<TThreadQueue>> queues;     // never removed while running
+    uint64_t linkGeneration = 0;                           // counts changes of links
 };
 
 TMyCriticalSection& Lock() {
@@ -199,6 +200,31 @@ struct TLinkChain {
 };
 
 void ReportOverflows(TOverflows& overflows);
+void RaiseLinks(std::string_view raised, const TLinkChain& here, int64_t due,
+                TInlineList<TEventName, 4>& targets, TInlineList<TEventTag, 4>& targetTags);
+
+// The lock, taken on construction, let go and taken again around calls out,
+// and let go at the end even when a handler throws.
+class THeldLock {
+public:
+    THeldLock() { Enter(); }
+    ~THeldLock() {
+        if (held_) Lock().Leave();
+    }
+    THeldLock(const THeldLock&) = delete;
+    THeldLock& operator=(const THeldLock&) = delete;
+    void Enter() {
+        Lock().Enter();
+        held_ = true;
+    }
+    void Leave() {
+        held_ = false;
+        Lock().Leave();
+    }
+
+private:
+    bool held_ = false;
+};
 
 // The core of Signal and SignalDelayed. due 0: now; otherwise the due tick.
 // raised is the name as raised (at most MaxEventName characters); asString,
@@ -227,7 +253,10 @@ void Raise(std::string_view raised, const std::string* asString, int64_t due, TE
     TInlineList<TEventTag, 4> targetTags;
     TOverflows overflows;
 
+    // Under the lock.
     auto collectLinks = [&](const TEventTables& t, std::string_view w) {
+        targets.Clear();
+        targetTags.Clear();
         for (const TLinkEntry& l : t.links[Bucket(w)]) {
             if (l.source != w) continue;
             targets.Push(l.target);
@@ -235,52 +264,63 @@ void Raise(std::string_view raised, const std::string* asString, int64_t due, TE
         }
     };
 
+    // The lock is held while the tables are read and let go for every call
+    // out: handlers, overflow reports and linked events.
+    THeldLock held;
     while (true) {
         const std::string_view w(work.data(), length);
         immediate.Clear();
-        targets.Clear();
-        targetTags.Clear();
         overflows.Clear();
-        {
-            TLockGuard guard(Lock());
-            const TEventTables& t = Tables();
-            for (const THandlerEntry& e : t.handlers[Bucket(w)]) {
-                if (e.name != w) continue;
-                const bool queued = e.queue && (e.mode == EventQueued ||
-                                                (e.mode == EventOwnThread && e.queue->thread != me));
-                if (queued) {
-                    if (due == 0) QueueNow(*e.queue, raised, e, tag, now, overflows);
-                    else QueueDelayed(*e.queue, raised, e, tag, due, overflows);
-                } else if (immediate.Size() < MaxImmediatePerName) {
-                    immediate.Push(e.proc);
-                }
+        const TEventTables& t = Tables();
+        for (const THandlerEntry& e : t.handlers[Bucket(w)]) {
+            if (e.name != w) continue;
+            const bool queued = e.queue && (e.mode == EventQueued ||
+                                            (e.mode == EventOwnThread && e.queue->thread != me));
+            if (queued) {
+                if (due == 0) QueueNow(*e.queue, raised, e, tag, now, overflows);
+                else QueueDelayed(*e.queue, raised, e, tag, due, overflows);
+            } else if (immediate.Size() < MaxImmediatePerName) {
+                immediate.Push(e.proc);
             }
-            if (immediate.Size() == 0) collectLinks(t, w);
         }
-        ReportOverflows(overflows);
-        if (immediate.Size() > 0) {
-            for (size_t i = 0; i < immediate.Size(); ++i) CallHandler(*immediate[i], nameString(), tag);
+        collectLinks(t, w);
+        if (immediate.Size() > 0 || targets.Size() > 0 || overflows.Size() > 0) {
+            const uint64_t generation = t.linkGeneration;
+            held.Leave();
+            ReportOverflows(overflows);
+            for (size_t i = 0; i < immediate.Size(); ++i) {
+                CallHandler(*immediate[i], nameString(), tag);
+            }
+            held.Enter();
             // The handlers may have linked or unlinked this name.
-            TLockGuard guard(Lock());
-            collectLinks(Tables(), w);
-        }
-        for (size_t i = 0; i < targets.Size(); ++i) {
-            const std::string_view target = targets[i].View();
-            bool loop = false;
-            for (const TLinkChain* c = &here; c && !loop; c = c->outer) loop = c->name == target;
-            if (loop) {
-                LogLineAlways("EventMan: link loop cut, not raised: " + std::string(target) +
-                              " (from " + std::string(raised) + ")");
-            } else if (here.depth + 1 > MaxLinkDepth) {
-                LogLineAlways("EventMan: link chain too deep, not raised: " + std::string(target) +
-                              " (from " + std::string(raised) + ")");
-            } else {
-                Raise(target, nullptr, due, targetTags[i], &here);
+            if (Tables().linkGeneration != generation) collectLinks(Tables(), w);
+            if (targets.Size() > 0) {
+                held.Leave();
+                RaiseLinks(raised, here, due, targets, targetTags);
+                held.Enter();
             }
         }
         const size_t slash = w.rfind('\\');
         if (slash == std::string_view::npos) break;
         length = slash;
+    }
+}
+
+void RaiseLinks(std::string_view raised, const TLinkChain& here, int64_t due,
+                TInlineList<TEventName, 4>& targets, TInlineList<TEventTag, 4>& targetTags) {
+    for (size_t i = 0; i < targets.Size(); ++i) {
+        const std::string_view target = targets[i].View();
+        bool loop = false;
+        for (const TLinkChain* c = &here; c && !loop; c = c->outer) loop = c->name == target;
+        if (loop) {
+            LogLineAlways("EventMan: link loop cut, not raised: " + std::string(target) + " (from " +
+                          std::string(raised) + ")");
+        } else if (here.depth + 1 > MaxLinkDepth) {
+            LogLineAlways("EventMan: link chain too deep, not raised: " + std::string(target) +
+                          " (from " + std::string(raised) + ")");
+        } else {
+            Raise(target, nullptr, due, targetTags[i], &here);
+        }
     }
 }
 
@@ -413,16 +453,20 @@ void Link(const std::string& source, const std::string& target, TEventTag tag) {
     TEventName d;
     d.Assign(UpperName(target));
     TLockGuard guard(Lock());
-    auto& bucket = Tables().links[Bucket(s)];
+    TEventTables& t = Tables();
+    auto& bucket = t.links[Bucket(s)];
     bucket.insert(bucket.begin(), TLinkEntry{std::move(s), d, tag});
+    ++t.linkGeneration;
 }
 
 void Unlink(const std::string& source, const std::string& target) {
     const std::string s = UpperName(source);
     const std::string d = UpperName(target);
     TLockGuard guard(Lock());
-    std::erase_if(Tables().links[Bucket(s)],
+    TEventTables& t = Tables();
+    std::erase_if(t.links[Bucket(s)],
                   [&](const TLinkEntry& l) { return l.source == s && l.target.View() == d; });
+    ++t.linkGeneration;
 }
 
 void ResetEventManager() {
@@ -431,6 +475,7 @@ void ResetEventManager() {
     for (auto& b : t.handlers) b.clear();
     for (auto& b : t.links) b.clear();
     t.queues.clear();
+    ++t.linkGeneration;
 }
 
 }  // namespace orv

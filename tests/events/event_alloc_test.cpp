@@ -7,6 +7,10 @@
 
 #include "engine/events/event_manager.h"
 
+// GCC sees free() of what the operator new below returned and takes it for a
+// mismatch; it is the pair of replacements that makes them match.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 thread_local bool counting = false;
 thread_local int allocations = 0;

@@ -173,11 +173,11 @@ TEST_F(EventManagerTest, LinkLoopsTerminateAndAreLogged) {
 
 TEST_F(EventManagerTest, LongLinkChainIsCutAndLogged) {
     std::vector<int> reached;
+    auto name = [](int i) { return std::string(1, 'L').append(std::to_string(i)); };
     for (int i = 0; i <= 20; ++i) {
-        AddEventHandler("L" + std::to_string(i),
-                        [&reached, i](const std::string&, TEventTag) { reached.push_back(i); },
+        AddEventHandler(name(i), [&reached, i](const std::string&, TEventTag) { reached.push_back(i); },
                         EventImmediate);
-        Link("L" + std::to_string(i), "L" + std::to_string(i + 1));
+        Link(name(i), name(i + 1));
     }
     Signal("L0");
     ASSERT_EQ(reached.size(), static_cast<size_t>(MaxLinkDepth) + 1);
