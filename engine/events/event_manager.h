@@ -48,18 +48,27 @@ void AddEventHandler(const std::string& name, F&& proc, TEventMode mode, const v
     AddEventHandler(name, TEventProc(std::forward<F>(proc)), mode, key);
 }
 
-// Unbinds every handler bound with this key (for objects that go away, and tests).
+// Unbinds every handler bound with this key and drops its queued events (for
+// objects that go away, and tests). A call that another thread has already
+// started may still be running when this returns.
 void RemoveEventHandlers(const void* key);
 
 void Signal(const std::string& name, TEventTag tag = 0);
 // Queued handlers get the event at now + delayMs; immediate handlers at once.
+// A thread's delayed list holds 16 events: from the 16th on the overflow is
+// reported ("Error\EventMan\QueueOverflow"), and a 17th is dropped.
 void SignalDelayed(const std::string& name, int64_t delayMs, TEventTag tag = 0);
 
-// Runs up to 100 of the calling thread's due queued events. Returns how many ran.
+// Runs up to 100 of the calling thread's due queued events (the ring first,
+// then delayed events whose due time has come). Returns how many ran. A ring
+// holds 127 waiting events; one more drops the oldest and reports the overflow.
 int ProcessQueuedEvents();
 
 // Raising source (or an event below it) also raises target, with this tag, or
-// with the raised event's tag when tag is -1. Duplicates each fire.
+// with the raised event's tag when tag is -1. Duplicates each fire. A link
+// whose target is already being raised further up the same chain of links
+// (A -> A, A -> B -> A) is not followed, and neither is a chain deeper than
+// MaxLinkDepth; both are logged.
 void Link(const std::string& source, const std::string& target, TEventTag tag = -1);
 // Removes every link between exactly these two names.
 void Unlink(const std::string& source, const std::string& target);
