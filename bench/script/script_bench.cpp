@@ -19,14 +19,16 @@ void UseDictionary() {
 void BM_TranslatePlainText(benchmark::State& state) {
     UseDictionary();
     const std::string text = "Plain caption without keys";
-    for (auto _ : state) benchmark::DoNotOptimize(TranslateText(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TranslateText(text));
 }
 BENCHMARK(BM_TranslatePlainText);
 
 void BM_TranslateTwoKeys(benchmark::State& state) {
     UseDictionary();
     const std::string text = "^Key1234^: ^Key77`fallback^";
-    for (auto _ : state) benchmark::DoNotOptimize(TranslateText(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TranslateText(text));
 }
 BENCHMARK(BM_TranslateTwoKeys);
 

@@ -36,14 +36,17 @@ template <typename T, size_t N>
 class TInlineList {
 public:
     void Push(T item) {
-        if (count_ < N) inline_[count_] = std::move(item);
-        else more_.push_back(std::move(item));
+        if (count_ < N)
+            inline_[count_] = std::move(item);
+        else
+            more_.push_back(std::move(item));
         ++count_;
     }
     size_t Size() const { return count_; }
     T& operator[](size_t i) { return i < N ? inline_[i] : more_[i - N]; }
     void Clear() {
-        for (size_t i = 0; i < std::min(count_, N); ++i) inline_[i] = T{};
+        for (size_t i = 0; i < std::min(count_, N); ++i)
+            inline_[i] = T{};
         more_.clear();
         count_ = 0;
     }
@@ -107,15 +110,19 @@ TEventTables& Tables() {
 
 unsigned Bucket(std::string_view upper) {
     unsigned sum = static_cast<unsigned>(upper.size());
-    for (char c : upper) sum += static_cast<unsigned char>(c);
+    for (char c : upper)
+        sum += static_cast<unsigned char>(c);
     return sum % 256;
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
 
 std::string UpperName(const std::string& name) {
     std::string n = name.substr(0, MaxEventName);
-    for (char& c : n) c = Upper(c);
+    for (char& c : n)
+        c = Upper(c);
     return n;
 }
 
@@ -234,7 +241,8 @@ void Raise(std::string_view raised, const std::string* asString, int64_t due, TE
            const TLinkChain* chain) {
     std::array<char, MaxEventName + 1> work;
     const size_t fullLength = raised.size();
-    for (size_t i = 0; i < fullLength; ++i) work[i] = Upper(raised[i]);
+    for (size_t i = 0; i < fullLength; ++i)
+        work[i] = Upper(raised[i]);
     size_t length = fullLength;
     const TLinkChain here{std::string_view(work.data(), fullLength), chain,
                           chain ? chain->depth + 1 : 0};
@@ -269,7 +277,6 @@ void Raise(std::string_view raised, const std::string* asString, int64_t due, TE
     THeldLock held;
     while (true) {
         const std::string_view w(work.data(), length);
-        immediate.Clear();
         overflows.Clear();
         const TEventTables& t = Tables();
         for (const THandlerEntry& e : t.handlers[Bucket(w)]) {
@@ -277,8 +284,10 @@ void Raise(std::string_view raised, const std::string* asString, int64_t due, TE
             const bool queued = e.queue && (e.mode == EventQueued ||
                                             (e.mode == EventOwnThread && e.queue->thread != me));
             if (queued) {
-                if (due == 0) QueueNow(*e.queue, raised, e, tag, now, overflows);
-                else QueueDelayed(*e.queue, raised, e, tag, due, overflows);
+                if (due == 0)
+                    QueueNow(*e.queue, raised, e, tag, now, overflows);
+                else
+                    QueueDelayed(*e.queue, raised, e, tag, due, overflows);
             } else if (immediate.Size() < MaxImmediatePerName) {
                 immediate.Push(e.proc);
             }
@@ -291,6 +300,8 @@ void Raise(std::string_view raised, const std::string* asString, int64_t due, TE
             for (size_t i = 0; i < immediate.Size(); ++i) {
                 CallHandler(*immediate[i], nameString(), tag);
             }
+            // Outside the lock: a handler unbound meanwhile is destroyed here.
+            immediate.Clear();
             held.Enter();
             // The handlers may have linked or unlinked this name.
             if (Tables().linkGeneration != generation) collectLinks(Tables(), w);
@@ -311,10 +322,11 @@ void RaiseLinks(std::string_view raised, const TLinkChain& here, int64_t due,
     for (size_t i = 0; i < targets.Size(); ++i) {
         const std::string_view target = targets[i].View();
         bool loop = false;
-        for (const TLinkChain* c = &here; c && !loop; c = c->outer) loop = c->name == target;
+        for (const TLinkChain* c = &here; c && !loop; c = c->outer)
+            loop = c->name == target;
         if (loop) {
-            LogLineAlways("EventMan: link loop cut, not raised: " + std::string(target) + " (from " +
-                          std::string(raised) + ")");
+            LogLineAlways("EventMan: link loop cut, not raised: " + std::string(target) +
+                          " (from " + std::string(raised) + ")");
         } else if (here.depth + 1 > MaxLinkDepth) {
             LogLineAlways("EventMan: link chain too deep, not raised: " + std::string(target) +
                           " (from " + std::string(raised) + ")");
@@ -397,7 +409,8 @@ void RemoveEventHandlers(const void* key) {
             if (i != kept) q->ring[kept] = std::move(q->ring[i]);
             kept = (kept + 1) % QueueRing;
         }
-        for (int i = kept; i != q->write; i = (i + 1) % QueueRing) q->ring[i] = TQueuedEvent{};
+        for (int i = kept; i != q->write; i = (i + 1) % QueueRing)
+            q->ring[i] = TQueuedEvent{};
         q->write = kept;
         for (int i = 0; i < q->delayedCount;) {
             if (q->delayed[i].key == key) {
@@ -410,7 +423,9 @@ void RemoveEventHandlers(const void* key) {
     }
 }
 
-void Signal(const std::string& name, TEventTag tag) { RaiseTop(name, 0, tag); }
+void Signal(const std::string& name, TEventTag tag) {
+    RaiseTop(name, 0, tag);
+}
 
 void SignalDelayed(const std::string& name, int64_t delayMs, TEventTag tag) {
     int64_t due = TickCount() + (delayMs > 0 ? delayMs : 0);
@@ -472,8 +487,10 @@ void Unlink(const std::string& source, const std::string& target) {
 void ResetEventManager() {
     TLockGuard guard(Lock());
     TEventTables& t = Tables();
-    for (auto& b : t.handlers) b.clear();
-    for (auto& b : t.links) b.clear();
+    for (auto& b : t.handlers)
+        b.clear();
+    for (auto& b : t.links)
+        b.clear();
     t.queues.clear();
     ++t.linkGeneration;
 }

@@ -26,10 +26,10 @@ enum TEventMode : int {
 };
 
 constexpr int MaxEventName = 127;
-constexpr int QueueRing = 128;      // holds at most 127 waiting events
+constexpr int QueueRing = 128;  // holds at most 127 waiting events
 constexpr int DelayedSlots = 16;
 constexpr int MaxImmediatePerName = 150;
-constexpr int MaxLinkDepth = 16;    // a chain of links deeper than this is cut and logged
+constexpr int MaxLinkDepth = 16;  // a chain of links deeper than this is cut and logged
 constexpr int MaxProcessedPerCall = 100;
 
 // Binds proc to name (a trailing "\" is dropped). The key identifies the
@@ -42,9 +42,11 @@ void AddEventHandler(const std::string& name, void (*proc)(const std::string&, T
                      TEventMode mode);
 // Any other callable (a lambda, with or without captures) binds as a TEventProc.
 template <typename F>
-    requires(!std::is_pointer_v<std::decay_t<F>> && !std::is_same_v<std::decay_t<F>, TEventProc> &&
-             std::is_invocable_v<F&, const std::string&, TEventTag>)
-void AddEventHandler(const std::string& name, F&& proc, TEventMode mode, const void* key = nullptr) {
+requires(!std::is_pointer_v<std::decay_t<F>> && !std::is_same_v<std::decay_t<F>, TEventProc> &&
+         std::is_invocable_v<F&, const std::string&,
+                             TEventTag>) void AddEventHandler(const std::string& name, F&& proc,
+                                                              TEventMode mode,
+                                                              const void* key = nullptr) {
     AddEventHandler(name, TEventProc(std::forward<F>(proc)), mode, key);
 }
 

@@ -46,9 +46,12 @@ void EnsureBuiltins() {
 
 bool Matches(const std::string& upper, const TExecuter& e) {
     switch (e.mode) {
-    case MatchStart: return upper.starts_with(e.key);
-    case MatchEnd: return upper.ends_with(e.key);
-    case MatchAnywhere: return upper.find(e.key) != std::string::npos;
+        case MatchStart:
+            return upper.starts_with(e.key);
+        case MatchEnd:
+            return upper.ends_with(e.key);
+        case MatchAnywhere:
+            return upper.find(e.key) != std::string::npos;
     }
     return false;
 }
@@ -182,7 +185,8 @@ bool ExecuteCommand(const std::string& command) {
 void ExecuteLine(const std::string& line) {
     const std::string trimmed = TrimText(line);
     if (trimmed.empty() || trimmed[0] == '#') return;
-    for (const std::string& command : SplitCommands(line)) ExecuteCommand(command);
+    for (const std::string& command : SplitCommands(line))
+        ExecuteCommand(command);
 }
 
 void RunScriptFile(const std::string& path, bool echo) {
@@ -209,11 +213,15 @@ void RunScriptFile(const std::string& path, bool echo) {
 }
 
 void SetCommandError(const std::string& text) {
-    if (currentContext) currentContext->error = text;
-    else looseError = text;
+    if (currentContext)
+        currentContext->error = text;
+    else
+        looseError = text;
 }
 
-std::string CommandError() { return currentContext ? currentContext->error : looseError; }
+std::string CommandError() {
+    return currentContext ? currentContext->error : looseError;
+}
 
 void ExecuteConsoleInput(const std::string& text) {
     ConsoleWrite(text, false, ConsoleTyped);

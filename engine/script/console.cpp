@@ -84,8 +84,10 @@ void ConsoleWrite(const std::string& text, bool forced, int color) {
             }
         }
         if (s.options.copyToLog) {
-            if (forced) LogLineAlways(text);
-            else LogLine(text, LogGeneral);
+            if (forced)
+                LogLineAlways(text);
+            else
+                LogLine(text, LogGeneral);
         }
         if (s.options.copyToStdout) {
             std::fwrite(text.data(), 1, text.size(), stdout);
@@ -118,17 +120,23 @@ int ConsoleLinesHeld() {
 void ClearConsole() {
     TLockGuard guard(ConsoleLock());
     TConsoleState& s = State();
-    for (TConsoleLine& line : s.ring) line = TConsoleLine{};
+    for (TConsoleLine& line : s.ring)
+        line = TConsoleLine{};
     s.held = 0;
 }
 
 uint32_t ConsoleColor(int code) {
     switch (code) {
-    case ConsoleForced: return 0xFFFF6060;
-    case ConsoleEcho: return 0xFFA0FFF0;
-    case ConsoleFailure: return 0xFFFFD040;
-    case ConsoleTyped: return 0xFF80FF80;
-    default: return 0xFFB0B0B0;
+        case ConsoleForced:
+            return 0xFFFF6060;
+        case ConsoleEcho:
+            return 0xFFA0FFF0;
+        case ConsoleFailure:
+            return 0xFFFFD040;
+        case ConsoleTyped:
+            return 0xFF80FF80;
+        default:
+            return 0xFFB0B0B0;
     }
 }
 

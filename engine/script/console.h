@@ -12,19 +12,19 @@ namespace orv {
 
 // Colour codes.
 enum : int {
-    ConsoleForced = -1,     // forced messages, errors, "ERROR" events
-    ConsoleNormal = 0,      // ordinary messages, "DEBUG" events
-    ConsoleEcho = 41000,    // script lines echoed, query results
-    ConsoleFailure = 41001, // command failures
-    ConsoleTyped = 55000,   // lines typed into the console
+    ConsoleForced = -1,      // forced messages, errors, "ERROR" events
+    ConsoleNormal = 0,       // ordinary messages, "DEBUG" events
+    ConsoleEcho = 41000,     // script lines echoed, query results
+    ConsoleFailure = 41001,  // command failures
+    ConsoleTyped = 55000,    // lines typed into the console
 };
 
 constexpr int ConsoleRingLines = 256;
 constexpr int ConsoleMaxLine = 255;  // longer lines are logged but not kept
 
 struct TConsoleOptions {
-    bool keepLines = true;        // in the ring
-    bool copyToLog = true;        // forced text always, other text as group 0
+    bool keepLines = true;  // in the ring
+    bool copyToLog = true;  // forced text always, other text as group 0
     bool copyToStdout = false;
     bool errorBoxes = false;      // forced text also in an error box
     bool showDebugEvents = true;  // "DEBUG" events as ordinary lines

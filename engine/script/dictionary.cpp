@@ -54,8 +54,9 @@ std::shared_ptr<const TDictionary> TDictionary::Parse(const std::string& data) {
 }
 
 const std::string* TDictionary::Find(std::string_view key) const {
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
-                               [](const auto& entry, std::string_view k) { return entry.first < k; });
+    auto it =
+        std::lower_bound(entries_.begin(), entries_.end(), key,
+                         [](const auto& entry, std::string_view k) { return entry.first < k; });
     if (it == entries_.end() || it->first != key) return nullptr;
     return &it->second;
 }

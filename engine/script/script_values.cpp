@@ -51,7 +51,9 @@ int64_t ScriptStrToInt(const std::string& text, int64_t min, int64_t max) {
     return result;
 }
 
-bool ScriptStrToBool(const std::string& text) { return SameText(TrimText(text), "ON"); }
+bool ScriptStrToBool(const std::string& text) {
+    return SameText(TrimText(text), "ON");
+}
 
 TNumberBase TakeNumberBase(std::string& name) {
     if (!name.empty() && name[0] == '$') {
@@ -70,7 +72,8 @@ std::string FormatScriptNumber(int32_t value, TNumberBase base) {
     if (base == BaseHex) {
         static const char digits[] = "0123456789ABCDEF";
         std::string out(8, '0');
-        for (int i = 0; i < 8; ++i) out[7 - i] = digits[(bits >> (4 * i)) & 0xF];
+        for (int i = 0; i < 8; ++i)
+            out[7 - i] = digits[(bits >> (4 * i)) & 0xF];
         return out;
     }
     if (base == BaseBinary) {

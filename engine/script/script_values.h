@@ -15,7 +15,9 @@ int64_t ScriptStrToInt(const std::string& text, int64_t min = INT32_MIN, int64_t
 
 // True for the word ON in any case (surrounding blanks allowed).
 bool ScriptStrToBool(const std::string& text);
-inline const char* ScriptBoolText(bool value) { return value ? "ON" : "OFF"; }
+inline const char* ScriptBoolText(bool value) {
+    return value ? "ON" : "OFF";
+}
 
 enum TNumberBase : int { BaseDecimal = 0, BaseHex = 1, BaseBinary = 2 };
 

@@ -37,12 +37,16 @@ TVariableRegistry& Registry() {
 
 TVariableKind KindOf(const TAddress& a) {
     switch (a.index()) {
-    case 0:
-    case 1: return VarInteger;
-    case 2:
-    case 3: return VarBoolean;
-    case 4: return VarString;
-    default: return VarObject;
+        case 0:
+        case 1:
+            return VarInteger;
+        case 2:
+        case 3:
+            return VarBoolean;
+        case 4:
+            return VarString;
+        default:
+            return VarObject;
     }
 }
 
@@ -89,15 +93,21 @@ bool SplitObject(const std::string& left, std::string& name, std::string& proper
 
 }  // namespace
 
-void RegisterVariable(const std::string& name, int32_t* address) { Register(name, address); }
+void RegisterVariable(const std::string& name, int32_t* address) {
+    Register(name, address);
+}
 void RegisterVariable(const std::string& name, std::atomic<int32_t>* address) {
     Register(name, address);
 }
-void RegisterVariable(const std::string& name, bool* address) { Register(name, address); }
+void RegisterVariable(const std::string& name, bool* address) {
+    Register(name, address);
+}
 void RegisterVariable(const std::string& name, std::atomic<bool>* address) {
     Register(name, address);
 }
-void RegisterVariable(const std::string& name, std::string* address) { Register(name, address); }
+void RegisterVariable(const std::string& name, std::string* address) {
+    Register(name, address);
+}
 
 void RegisterObjectClass(const std::string& name, std::shared_ptr<TPublishedClass> cls) {
     if (!cls) throw EError("RegisterObjectClass: no class for " + name);
@@ -215,16 +225,21 @@ bool AssignCommand(const std::string& command) {
     }
     if (cls) {
         std::string error = cls->Set(name, property, value);
-        if (error.empty()) handled = true;
-        else SetCommandError(error);
+        if (error.empty())
+            handled = true;
+        else
+            SetCommandError(error);
     }
     // A plain name that is no variable goes to the current object.
     if (!dotted && !known) {
         const std::string current = CurrentObject();
-        if (std::shared_ptr<TPublishedClass> obj = current.empty() ? nullptr : FindObjectClass(current)) {
+        if (std::shared_ptr<TPublishedClass> obj =
+                current.empty() ? nullptr : FindObjectClass(current)) {
             std::string error = obj->Set(current, left, value);
-            if (error.empty()) handled = true;
-            else SetCommandError(error);
+            if (error.empty())
+                handled = true;
+            else
+                SetCommandError(error);
         }
     }
     return handled;

@@ -21,8 +21,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace orv {
 namespace {
@@ -30,15 +34,18 @@ namespace {
 TEST(EventAllocation, RaisingImmediateAndQueuedEventsAllocatesNothing) {
     ResetEventManager();
     int immediate = 0;
-    AddEventHandler("Mouse", [&](const std::string&, TEventTag) { ++immediate; }, EventImmediate);
-    AddEventHandler("Mouse\\Move", [&](const std::string&, TEventTag) {}, EventQueued);
+    AddEventHandler(
+        "Mouse", [&](const std::string&, TEventTag) { ++immediate; }, EventImmediate);
+    AddEventHandler(
+        "Mouse\\Move", [&](const std::string&, TEventTag) {}, EventQueued);
     const std::string name = "Mouse\\Move\\Somewhere\\Far";  // longer than a short string
-    Signal(name, 1);  // warm up
+    Signal(name, 1);                                         // warm up
     ProcessQueuedEvents();
 
     counting = true;
     allocations = 0;
-    for (int i = 0; i < 50; ++i) Signal(name, i);
+    for (int i = 0; i < 50; ++i)
+        Signal(name, i);
     SignalDelayed(name, 100, 1);
     counting = false;
     EXPECT_EQ(allocations, 0);

@@ -51,7 +51,9 @@ protected:
 
     // A handler that records its calls under a label.
     TEventProc Recorder(const std::string& who) {
-        return [this, who](const std::string& name, TEventTag tag) { calls.push_back({name, tag, who}); };
+        return [this, who](const std::string& name, TEventTag tag) {
+            calls.push_back({name, tag, who});
+        };
     }
 
     std::vector<TCall> calls;
@@ -88,18 +90,20 @@ TEST_F(EventManagerTest, NewestHandlerFirstAndDuplicateBindingsIgnored) {
     struct TPlain {
         static void Handler(const std::string&, TEventTag) { order->push_back("plain"); }
     };
-    AddEventHandler("A", [](const std::string&, TEventTag) { order->push_back("first"); },
-                    EventImmediate);
-    AddEventHandler("A", [](const std::string&, TEventTag) { order->push_back("second"); },
-                    EventImmediate);
+    AddEventHandler(
+        "A", [](const std::string&, TEventTag) { order->push_back("first"); }, EventImmediate);
+    AddEventHandler(
+        "A", [](const std::string&, TEventTag) { order->push_back("second"); }, EventImmediate);
     AddEventHandler("A", &TPlain::Handler, EventImmediate);
-    AddEventHandler("a", &TPlain::Handler, EventImmediate);   // same function, same name
-    AddEventHandler("A\\", &TPlain::Handler, EventQueued);     // even in another mode
+    AddEventHandler("a", &TPlain::Handler, EventImmediate);  // same function, same name
+    AddEventHandler("A\\", &TPlain::Handler, EventQueued);   // even in another mode
     int key;
-    AddEventHandler("A", [](const std::string&, TEventTag) { order->push_back("keyed"); },
-                    EventImmediate, &key);
-    AddEventHandler("A", [](const std::string&, TEventTag) { order->push_back("keyed again"); },
-                    EventImmediate, &key);
+    AddEventHandler(
+        "A", [](const std::string&, TEventTag) { order->push_back("keyed"); }, EventImmediate,
+        &key);
+    AddEventHandler(
+        "A", [](const std::string&, TEventTag) { order->push_back("keyed again"); }, EventImmediate,
+        &key);
 
     Signal("A");
     EXPECT_EQ(*order, (std::vector<std::string>{"keyed", "plain", "second", "first"}));
@@ -162,8 +166,10 @@ TEST_F(EventManagerTest, LinkLoopsTerminateAndAreLogged) {
     for (const Case& c : cases) {
         ResetEventManager();
         int count = 0;
-        AddEventHandler("A", [&](const std::string&, TEventTag) { ++count; }, EventImmediate);
-        for (const auto& [from, to] : c.links) Link(from, to);
+        AddEventHandler(
+            "A", [&](const std::string&, TEventTag) { ++count; }, EventImmediate);
+        for (const auto& [from, to] : c.links)
+            Link(from, to);
         Signal(c.raised);
         EXPECT_GE(count, 1) << c.raised;
         EXPECT_LE(count, 8) << c.raised;
@@ -175,8 +181,9 @@ TEST_F(EventManagerTest, LongLinkChainIsCutAndLogged) {
     std::vector<int> reached;
     auto name = [](int i) { return std::string(1, 'L').append(std::to_string(i)); };
     for (int i = 0; i <= 20; ++i) {
-        AddEventHandler(name(i), [&reached, i](const std::string&, TEventTag) { reached.push_back(i); },
-                        EventImmediate);
+        AddEventHandler(
+            name(i), [&reached, i](const std::string&, TEventTag) { reached.push_back(i); },
+            EventImmediate);
         Link(name(i), name(i + 1));
     }
     Signal("L0");
@@ -195,15 +202,19 @@ TEST_F(EventManagerTest, HandlersRunWithoutTheLockAndMayBindRaiseAndLink) {
         "Start",
         [&](const std::string&, TEventTag) {
             checkLock();
-            AddEventHandler("Inner", [&](const std::string& name, TEventTag tag) {
-                checkLock();
-                calls.push_back({name, tag, "inner"});
-            }, EventImmediate);
+            AddEventHandler(
+                "Inner",
+                [&](const std::string& name, TEventTag tag) {
+                    checkLock();
+                    calls.push_back({name, tag, "inner"});
+                },
+                EventImmediate);
             Signal("Inner", 9);
             Link("Start", "Later", 4);  // followed in this same raise
         },
         EventImmediate);
-    AddEventHandler("Start", [&](const std::string&, TEventTag) { checkLock(); }, EventQueued);
+    AddEventHandler(
+        "Start", [&](const std::string&, TEventTag) { checkLock(); }, EventQueued);
 
     Signal("Start");
     ProcessQueuedEvents();
@@ -218,12 +229,16 @@ TEST_F(EventManagerTest, HandlersRunWithoutTheLockAndMayBindRaiseAndLink) {
 TEST_F(EventManagerTest, QueuedHandlersRunInTheBindingThreadOnlyWhenItProcesses) {
     const TThreadId control = CurrentThreadId();
     std::vector<std::pair<std::string, TThreadId>> ran;
-    AddEventHandler("UI\\MainMenu",
-                    [&](const std::string& name, TEventTag) { ran.push_back({name, CurrentThreadId()}); },
-                    EventQueued);
+    AddEventHandler(
+        "UI\\MainMenu",
+        [&](const std::string& name, TEventTag) {
+            ran.push_back({name, CurrentThreadId()});
+        },
+        EventQueued);
     std::atomic<TThreadId> ownThreadRanIn{0};
-    AddEventHandler("Own", [&](const std::string&, TEventTag) { ownThreadRanIn = CurrentThreadId(); },
-                    EventOwnThread);
+    AddEventHandler(
+        "Own", [&](const std::string&, TEventTag) { ownThreadRanIn = CurrentThreadId(); },
+        EventOwnThread);
 
     TThreadId frame = 0;
     std::thread frameThread([&] {
@@ -250,21 +265,25 @@ TEST_F(EventManagerTest, QueuedHandlersRunInTheBindingThreadOnlyWhenItProcesses)
 
 TEST_F(EventManagerTest, ManyThreadsRaiseWhileOneProcesses) {
     std::atomic<int> received{0};
-    AddEventHandler("Work", [&](const std::string&, TEventTag) { ++received; }, EventQueued);
+    AddEventHandler(
+        "Work", [&](const std::string&, TEventTag) { ++received; }, EventQueued);
     std::atomic<int> immediate{0};
-    AddEventHandler("Work", [&](const std::string&, TEventTag) { ++immediate; }, EventImmediate);
+    AddEventHandler(
+        "Work", [&](const std::string&, TEventTag) { ++immediate; }, EventImmediate);
     constexpr int Threads = 4, PerThread = 25;  // 100: never more than the ring holds
     std::vector<std::thread> senders;
     for (int t = 0; t < Threads; ++t) {
         senders.emplace_back([] {
-            for (int i = 0; i < PerThread; ++i) Signal("Work\\Item", i);
+            for (int i = 0; i < PerThread; ++i)
+                Signal("Work\\Item", i);
         });
     }
     while (received < Threads * PerThread) {
         ProcessQueuedEvents();
         std::this_thread::yield();
     }
-    for (auto& s : senders) s.join();
+    for (auto& s : senders)
+        s.join();
     ProcessQueuedEvents();
     EXPECT_EQ(received.load(), Threads * PerThread);
     EXPECT_EQ(immediate.load(), Threads * PerThread);
@@ -272,12 +291,15 @@ TEST_F(EventManagerTest, ManyThreadsRaiseWhileOneProcesses) {
 
 TEST_F(EventManagerTest, RingHolds127AndTheNextPushesOutTheOldest) {
     std::vector<TEventTag> overflowTags;
-    AddEventHandler("Error", [&](const std::string&, TEventTag tag) { overflowTags.push_back(tag); },
-                    EventImmediate);
+    AddEventHandler(
+        "Error", [&](const std::string&, TEventTag tag) { overflowTags.push_back(tag); },
+        EventImmediate);
     std::vector<TEventTag> got;
-    AddEventHandler("Q", [&](const std::string&, TEventTag tag) { got.push_back(tag); }, EventQueued);
+    AddEventHandler(
+        "Q", [&](const std::string&, TEventTag tag) { got.push_back(tag); }, EventQueued);
 
-    for (int i = 1; i < QueueRing; ++i) Signal("Q", i);  // 127 waiting
+    for (int i = 1; i < QueueRing; ++i)
+        Signal("Q", i);  // 127 waiting
     EXPECT_TRUE(overflowTags.empty());
     Signal("Q", QueueRing);  // the 128th
     ASSERT_EQ(overflowTags.size(), 1u);
@@ -289,7 +311,8 @@ TEST_F(EventManagerTest, RingHolds127AndTheNextPushesOutTheOldest) {
     EXPECT_EQ(ProcessQueuedEvents(), MaxProcessedPerCall);
     EXPECT_EQ(ProcessQueuedEvents(), QueueRing - 1 - MaxProcessedPerCall);
     ASSERT_EQ(got.size(), static_cast<size_t>(QueueRing - 1));
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], static_cast<TEventTag>(i + 2));
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], static_cast<TEventTag>(i + 2));
 }
 
 TEST_F(EventManagerTest, DelayedEventsWaitForTheClock) {
@@ -320,12 +343,15 @@ TEST_F(EventManagerTest, DelayedEventsWaitForTheClock) {
 TEST_F(EventManagerTest, DelayedListReportsFromThe16thAndDropsThe17th) {
     TManualClock clock(100);
     int overflows = 0;
-    AddEventHandler("Error\\EventMan\\QueueOverflow", [&](const std::string&, TEventTag) { ++overflows; },
-                    EventImmediate);
+    AddEventHandler(
+        "Error\\EventMan\\QueueOverflow", [&](const std::string&, TEventTag) { ++overflows; },
+        EventImmediate);
     std::vector<TEventTag> got;
-    AddEventHandler("D", [&](const std::string&, TEventTag tag) { got.push_back(tag); }, EventQueued);
+    AddEventHandler(
+        "D", [&](const std::string&, TEventTag tag) { got.push_back(tag); }, EventQueued);
 
-    for (int i = 1; i <= DelayedSlots - 1; ++i) SignalDelayed("D", 10, i);
+    for (int i = 1; i <= DelayedSlots - 1; ++i)
+        SignalDelayed("D", 10, i);
     EXPECT_EQ(overflows, 0);
     SignalDelayed("D", 10, 16);  // reported, still stored
     EXPECT_EQ(overflows, 1);
@@ -373,7 +399,8 @@ TEST_F(EventManagerTest, LimitsOnNamesAndImmediateHandlers) {
 
     int called = 0;
     for (int i = 0; i < MaxImmediatePerName + 10; ++i) {
-        AddEventHandler("Many", [&](const std::string&, TEventTag) { ++called; }, EventImmediate);
+        AddEventHandler(
+            "Many", [&](const std::string&, TEventTag) { ++called; }, EventImmediate);
     }
     Signal("Many");
     EXPECT_EQ(called, MaxImmediatePerName);
@@ -381,8 +408,9 @@ TEST_F(EventManagerTest, LimitsOnNamesAndImmediateHandlers) {
 
 TEST_F(EventManagerTest, AThrowingHandlerIsLoggedAndTheOthersStillRun) {
     AddEventHandler("X", Recorder("older"), EventImmediate);
-    AddEventHandler("X", [](const std::string&, TEventTag) { throw std::runtime_error("boom"); },
-                    EventImmediate);
+    AddEventHandler(
+        "X", [](const std::string&, TEventTag) { throw std::runtime_error("boom"); },
+        EventImmediate);
     Signal("X");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_NE(LogText().find("Error in event handler for X: boom"), std::string::npos);

@@ -23,9 +23,12 @@ protected:
         ScriptTest::SetUp();
         // Every event the tests raise lives below "T" or "B".
         for (const char* top : {"T", "B"}) {
-            AddEventHandler(top, [this](const std::string& name, TEventTag tag) {
-                raised.push_back({name, tag});
-            }, EventImmediate);
+            AddEventHandler(
+                top,
+                [this](const std::string& name, TEventTag tag) {
+                    raised.push_back({name, tag});
+                },
+                EventImmediate);
         }
     }
     std::vector<TRaised> raised;
@@ -68,9 +71,12 @@ TEST_F(CommandProcessorTest, MessagesOfFailingAndUnknownCommands) {
         {"SIGNAL T\\A x1",
          {"This command failed: SIGNAL T\\A x1", "Syntax error. 'x1' is not a valid integer value"},
          {}},
-        {"LINK T\\A", {"This command failed: LINK T\\A", "Syntax error. Source and target events expected"}, {}},
+        {"LINK T\\A",
+         {"This command failed: LINK T\\A", "Syntax error. Source and target events expected"},
+         {}},
         {"LINK T\\A T\\B nine",
-         {"This command failed: LINK T\\A T\\B nine", "Syntax error. 'nine' is not a valid integer value"},
+         {"This command failed: LINK T\\A T\\B nine",
+          "Syntax error. 'nine' is not a valid integer value"},
          {}},
         {"LINK T\\A T\\B 1 2", {"Unknown command - LINK T\\A T\\B 1 2"}, {}},
         {"UNLINK T\\A T\\B T\\C", {"Unknown command - UNLINK T\\A T\\B T\\C"}, {}},
@@ -153,7 +159,8 @@ TEST_F(CommandProcessorTest, ErrorTextShowsOnlyWhenNoHandlerClaimsTheCommand) {
         return claim;
     });
     ExecuteCommand("DO it");
-    EXPECT_EQ(NewTexts(), (std::vector<std::string>{"This command failed: DO it", "first says no"}));
+    EXPECT_EQ(NewTexts(),
+              (std::vector<std::string>{"This command failed: DO it", "first says no"}));
     claim = true;
     ExecuteCommand("DO it");
     EXPECT_TRUE(NewLines().empty());
@@ -177,7 +184,8 @@ TEST_F(CommandProcessorTest, ScriptFilesResolveBackslashPathsInAnyCase) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].text, "# a comment");
     EXPECT_EQ(lines[3].text, "SIGNAL T\\Two 2; SIGNAL T\\Three 3");
-    for (const TConsoleLine& l : lines) EXPECT_EQ(l.color, ConsoleEcho);
+    for (const TConsoleLine& l : lines)
+        EXPECT_EQ(l.color, ConsoleEcho);
 
     raised.clear();
     RunScriptFile("Scripts/Sub/InitStyles.txt");  // "/" works too, and no echo
@@ -186,7 +194,8 @@ TEST_F(CommandProcessorTest, ScriptFilesResolveBackslashPathsInAnyCase) {
 }
 
 TEST_F(CommandProcessorTest, ScriptFileErrorsNameTheFileAndStopIt) {
-    RegisterCommand("BOOM", MatchStart, [](const std::string&) -> bool { throw EError("it broke"); });
+    RegisterCommand("BOOM", MatchStart,
+                    [](const std::string&) -> bool { throw EError("it broke"); });
     WriteFile("Scripts/Bad.txt", "SIGNAL T\\Before\nNOSUCH\nBOOM\nSIGNAL T\\After\n");
     try {
         RunScriptFile("Scripts/Bad.txt");
@@ -202,7 +211,8 @@ TEST_F(CommandProcessorTest, ScriptFileErrorsNameTheFileAndStopIt) {
         FAIL() << "no error";
     } catch (const EError& e) {
         EXPECT_EQ(e.Text(),
-                  "error executing file script Scripts\\Missing.txt - Cannot open file Scripts\\Missing.txt");
+                  "error executing file script Scripts\\Missing.txt - Cannot open file "
+                  "Scripts\\Missing.txt");
     }
 }
 
@@ -228,12 +238,14 @@ TEST_F(CommandProcessorTest, ScriptThatRunsItselfStopsAtTheNestingLimit) {
     EXPECT_EQ(raised.size(), static_cast<size_t>(MaxScriptNesting));
     const std::vector<std::string> texts = NewTexts();
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[1], "Error. error executing file script Scripts\\Self.txt - scripts nested more "
-                        "than 16 deep");
+    EXPECT_EQ(texts[1],
+              "Error. error executing file script Scripts\\Self.txt - scripts nested more "
+              "than 16 deep");
 }
 
 TEST_F(CommandProcessorTest, ConsoleInputIsEchoedRunAndErrorsShown) {
-    RegisterCommand("BOOM", MatchStart, [](const std::string&) -> bool { throw EError("it broke"); });
+    RegisterCommand("BOOM", MatchStart,
+                    [](const std::string&) -> bool { throw EError("it broke"); });
     ExecuteConsoleInput("SIGNAL T\\Typed 4; BOOM");
     EXPECT_EQ(raised, (std::vector<TRaised>{{"T\\Typed", 4}}));
     const std::vector<TConsoleLine> lines = NewLines();
@@ -246,7 +258,8 @@ TEST_F(CommandProcessorTest, ConsoleInputIsEchoedRunAndErrorsShown) {
 
 TEST_F(CommandProcessorTest, UnregisteredAndResetCommands) {
     int calls = 0;
-    TCommandId id = RegisterCommand("X", MatchStart, [&](const std::string&) { return ++calls > 0; });
+    TCommandId id =
+        RegisterCommand("X", MatchStart, [&](const std::string&) { return ++calls > 0; });
     EXPECT_TRUE(ExecuteCommand("X"));
     UnregisterCommand(id);
     EXPECT_FALSE(ExecuteCommand("X"));

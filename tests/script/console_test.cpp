@@ -14,7 +14,8 @@ namespace {
 using ConsoleTest = ScriptTest;
 
 TEST_F(ConsoleTest, RingKeepsTheLast256Lines) {
-    for (int i = 1; i <= 300; ++i) ConsoleWrite("line " + std::to_string(i), false, i);
+    for (int i = 1; i <= 300; ++i)
+        ConsoleWrite("line " + std::to_string(i), false, i);
     EXPECT_EQ(ConsoleLineCount() - mark, 300);
     EXPECT_EQ(ConsoleLinesHeld(), ConsoleRingLines);
     const int64_t first = mark + 300 - ConsoleRingLines + 1;  // the oldest still held
@@ -55,7 +56,8 @@ TEST_F(ConsoleTest, OptionsChooseWhereTextGoes) {
     });
     SetLogMode(1, "");  // forced lines only
 
-    ConfigureConsole({.keepLines = false, .copyToLog = true, .copyToStdout = true, .errorBoxes = true});
+    ConfigureConsole(
+        {.keepLines = false, .copyToLog = true, .copyToStdout = true, .errorBoxes = true});
     ::testing::internal::CaptureStdout();
     ConsoleWrite("plain message");
     ConsoleWrite("forced message", true, ConsoleForced);
@@ -99,13 +101,16 @@ TEST_F(ConsoleTest, ThreadsWriteAtOnce) {
     std::vector<std::thread> writers;
     for (int t = 0; t < Threads; ++t) {
         writers.emplace_back([t] {
-            for (int i = 0; i < PerThread; ++i) ConsoleWrite("writer " + std::to_string(t), false, t);
+            for (int i = 0; i < PerThread; ++i)
+                ConsoleWrite("writer " + std::to_string(t), false, t);
         });
     }
-    for (auto& w : writers) w.join();
+    for (auto& w : writers)
+        w.join();
     const std::vector<TConsoleLine> lines = NewLines();
     ASSERT_EQ(lines.size(), static_cast<size_t>(Threads * PerThread));
-    for (const TConsoleLine& l : lines) EXPECT_EQ(l.text, "writer " + std::to_string(l.color));
+    for (const TConsoleLine& l : lines)
+        EXPECT_EQ(l.text, "writer " + std::to_string(l.color));
 }
 
 TEST(ConsoleColorTest, EachCodeHasItsColour) {

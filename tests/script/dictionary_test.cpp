@@ -19,15 +19,15 @@ protected:
 };
 
 TEST_F(DictionaryTest, EntriesAreReadFromLinesWithFourCarets) {
-    SetDictionary(TDictionary::Parse(
-        "; a comment line without carets\r\n"
-        "menu ^MainMenu`Play^ = ^Spielen^ trailing text\r\n"
-        "^Quit^^Beenden^\n"
-        "^Only^three^carets\n"
-        "^Zebra^ ^Z^\n"
-        "^Apple^ ^A^\n"
-        "^Apple^ ^second Apple^\n"
-        "^^ ^empty key^\n"));
+    SetDictionary(
+        TDictionary::Parse("; a comment line without carets\r\n"
+                           "menu ^MainMenu`Play^ = ^Spielen^ trailing text\r\n"
+                           "^Quit^^Beenden^\n"
+                           "^Only^three^carets\n"
+                           "^Zebra^ ^Z^\n"
+                           "^Apple^ ^A^\n"
+                           "^Apple^ ^second Apple^\n"
+                           "^^ ^empty key^\n"));
     EXPECT_EQ(CurrentDictionary()->Size(), 6u);
     EXPECT_FALSE(CurrentDictionary()->Utf8());
 
@@ -39,7 +39,7 @@ TEST_F(DictionaryTest, EntriesAreReadFromLinesWithFourCarets) {
     const Case cases[] = {
         {"^MainMenu`Play^", "Spielen", true},
         {"Press ^Quit^ to leave, ^Apple^ or ^Zebra^.", "Press Beenden to leave, A or Z.", true},
-        {"^Missing`Shown^", "Missing", false},   // cut at the backquote
+        {"^Missing`Shown^", "Missing", false},  // cut at the backquote
         {"^Missing key^!", "Missing key!", false},
         {"no keys", "no keys", false},
         {"one ^caret", "one ^caret", false},
@@ -59,7 +59,8 @@ TEST_F(DictionaryTest, EntriesAreReadFromLinesWithFourCarets) {
 
 TEST_F(DictionaryTest, ByteOrderMarkMakesItUtf8AndLongTextsAreCut) {
     const std::string longText(300, 'x');
-    SetDictionary(TDictionary::Parse("\xEF\xBB\xBF^Key^ ^Schl\xC3\xBCssel^\n^Long^ ^" + longText + "^\n"));
+    SetDictionary(
+        TDictionary::Parse("\xEF\xBB\xBF^Key^ ^Schl\xC3\xBCssel^\n^Long^ ^" + longText + "^\n"));
     bool found = false, utf8 = false;
     EXPECT_EQ(TranslateText("^Key^", &found, &utf8), "Schl\xC3\xBCssel");
     EXPECT_TRUE(found);
@@ -93,10 +94,14 @@ TEST_F(DictionaryTest, ReplacingWhileAnotherThreadTranslates) {
         }
     });
     for (int i = 0; i < 300; ++i) {
-        if (i % 3 == 0) SetDictionary(two);
-        else if (i % 3 == 1) LoadDictionary("language.dic");
-        else SetDictionary(TDictionary::Parse("^A^ ^1^\n^B^ ^1^\n"));  // a fresh table each time
-        while (translated < i) std::this_thread::yield();
+        if (i % 3 == 0)
+            SetDictionary(two);
+        else if (i % 3 == 1)
+            LoadDictionary("language.dic");
+        else
+            SetDictionary(TDictionary::Parse("^A^ ^1^\n^B^ ^1^\n"));  // a fresh table each time
+        while (translated < i)
+            std::this_thread::yield();
     }
     stop = true;
     reader.join();

@@ -55,7 +55,8 @@ protected:
     }
     std::vector<std::string> NewTexts() {
         std::vector<std::string> texts;
-        for (const TConsoleLine& l : NewLines()) texts.push_back(l.text);
+        for (const TConsoleLine& l : NewLines())
+            texts.push_back(l.text);
         return texts;
     }
 

@@ -63,8 +63,8 @@ TEST_F(VariablesTest, IntegersAreSetAndShownInThreeBases) {
         EXPECT_EQ(Run(c.query), Lines{c.shown}) << c.query;
     }
     EXPECT_EQ(Run("Count = -1; $Count?"), Lines{"FFFFFFFF"});
-    EXPECT_EQ(Run("Count=12x"),
-              (Lines{"This command failed: Count=12x", "Syntax error. '12x' is not a valid integer value"}));
+    EXPECT_EQ(Run("Count=12x"), (Lines{"This command failed: Count=12x",
+                                       "Syntax error. '12x' is not a valid integer value"}));
     EXPECT_EQ(count, -1);
     auto line = [&] {
         ExecuteLine("Count?");
@@ -79,8 +79,8 @@ TEST_F(VariablesTest, BooleansAreOnOnlyForTheWordOn) {
         std::string value;
         bool result;
     };
-    for (const Case& c : {Case{"on", true}, Case{" ON", true}, Case{"MONO", false}, Case{"ONE", false},
-                          Case{"off", false}, Case{"\"On\"", true}}) {
+    for (const Case& c : {Case{"on", true}, Case{" ON", true}, Case{"MONO", false},
+                          Case{"ONE", false}, Case{"off", false}, Case{"\"On\"", true}}) {
         flag = !c.result;
         EXPECT_EQ(Run("Flag=" + c.value), Lines{}) << c.value;
         EXPECT_EQ(flag, c.result) << c.value;
@@ -95,7 +95,8 @@ TEST_F(VariablesTest, StringsKeepWhatIsBetweenQuotes) {
     EXPECT_EQ(Run("title?"), Lines{"plain"});
     EXPECT_EQ(Run("Title=\"\""), Lines{});
     EXPECT_EQ(title, "");
-    EXPECT_EQ(Run("Title="), (Lines{"This command failed: Title=", "Syntax error: must be name=value"}));
+    EXPECT_EQ(Run("Title="),
+              (Lines{"This command failed: Title=", "Syntax error: must be name=value"}));
 }
 
 TEST_F(VariablesTest, ObjectPropertiesGoThroughTheClass) {
@@ -108,8 +109,8 @@ TEST_F(VariablesTest, ObjectPropertiesGoThroughTheClass) {
     EXPECT_EQ(Run("Obj.Bad=1"), (Lines{"This command failed: Obj.Bad=1", "No property: BAD"}));
     EXPECT_EQ(object->calls, (Lines{"set OBJ.WIDTH=5", "get OBJ.PROP", "get OBJ.NUM", "get OBJ.NUM",
                                     "get OBJ.NUM", "get OBJ.PROP", "set OBJ.BAD=1"}));
-    EXPECT_EQ(Run("ShowDebugInfo.X=1"),
-              (Lines{"This command failed: ShowDebugInfo.X=1", "Syntax error: SHOWDEBUGINFO is not an object"}));
+    EXPECT_EQ(Run("ShowDebugInfo.X=1"), (Lines{"This command failed: ShowDebugInfo.X=1",
+                                               "Syntax error: SHOWDEBUGINFO is not an object"}));
 }
 
 TEST_F(VariablesTest, TheCurrentObjectTakesEmptyObjectsAndPlainNames) {
