@@ -1,0 +1,87 @@
+#include "tests/rules/duel_checks.h"
+
+#include <set>
+
+#include "game/rules/duel_records.h"
+
+namespace orv::test {
+
+std::string BrokenInvariant(const TDuel& d) {
+    for (int s = 1; s <= SlotCount; ++s) {
+        const TSlot& slot = d.Slots[s];
+        if (!slot.Occupied()) continue;
+        std::string where = "slot " + std::to_string(s) + " (" + d.Info(slot.Card).Name + "): ";
+        if (slot.HP < 1 || slot.HP > slot.MaxHP)
+            return where + "HP " + std::to_string(slot.HP) + " of " + std::to_string(slot.MaxHP);
+        if (slot.Owner > 1) return where + "owner";
+    }
+    TDuel fresh = d;
+    fresh.UpdateMaxHP();
+    fresh.UpdateAttacks();
+    for (int s = 1; s <= SlotCount; ++s)
+        if (!(fresh.Slots[s] == d.Slots[s]))
+            return "slot " + std::to_string(s) + ": attack or max HP differ from a fresh recomputation";
+    for (int pl = 0; pl < 2; ++pl) {
+        const TDuelPlayer& p = d.Players[pl];
+        for (int b = 1; b <= BookCount; ++b)
+            if (p.Powers[b] < 0) return "negative power of player " + std::to_string(pl);
+        if (p.EnchantCount > MaxEnchantments) return "more than 4 enchantments";
+        std::set<int> seen;
+        for (int i = 1; i <= p.EnchantCount; ++i)
+            if (!seen.insert(p.Enchantments[i]).second) return "an enchantment twice";
+    }
+    std::set<int> held[2];
+    for (int pl = 0; pl < 2; ++pl)
+        for (int b = 1; b <= BookCount; ++b)
+            for (int i = 0; i < BookSize; ++i) {
+                int c = d.Players[pl].Books[b][i];
+                if (c && d.Info(c).Kind != ckTower) held[pl].insert(c);
+            }
+    for (int c : held[0])
+        if (held[1].count(c)) return "card " + std::to_string(c) + " in both players' books";
+    if (d.Triggers.Count != 0) return "trigger queue not empty";
+    if (d.CurPlayer > 1) return "player to move";
+    auto save = BuildSaveRecord(d);
+    TDuel loaded;
+    ParseSaveRecord(save.data(), save.size(), loaded);
+    loaded.TurnCount = d.TurnCount;
+    if (!loaded.SameState(d)) return "save record does not round-trip";
+    auto compact = StoreCompact(d);
+    TDuel loaded2;
+    LoadCompact(compact.data(), compact.size(), loaded2);
+    loaded2.TurnCount = d.TurnCount;
+    if (!loaded2.SameState(d)) return "compact record does not round-trip";
+    return "";
+}
+
+TMove RandomMove(const TDuel& d, TRandomGenerator& random) {
+    std::vector<TMove> moves = d.LegalMoves();
+    return moves[random.Next(static_cast<int>(moves.size()))];
+}
+
+TDuel EmptyBoard() {
+    TDuel d;
+    d.UseCompiledCatalogue(true);
+    for (int pl = 0; pl < 2; ++pl) {
+        for (int b = 1; b <= BookCount; ++b) {
+            d.Players[pl].Powers[b] = 10;
+            d.Players[pl].Growth[b] = 1;
+            d.Players[pl].TopIndex[b] = 4;
+        }
+        Put(d, TDuel::TowerSlot(pl), MageTowerCard, pl);
+    }
+    return d;
+}
+
+void Put(TDuel& d, int slot, int card, int owner) {
+    const TCardInfo& info = d.Info(card);
+    TSlot& s = d.Slots[slot];
+    s.State = ssReady;
+    s.Owner = static_cast<uint8_t>(owner >= 0 ? owner : TDuel::SideOf(slot));
+    s.Card = static_cast<uint8_t>(card);
+    s.Attack = s.BaseAttack = static_cast<int8_t>(info.Attack);
+    s.HP = s.MaxHP = static_cast<int8_t>(info.Life);
+    s.Control = 0;
+}
+
+}  // namespace orv::test

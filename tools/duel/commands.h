@@ -1,0 +1,25 @@
+// The subcommands of orvandel-duel. Each lives in its own file (cmd_*.cpp)
+// and is listed in the table of commands.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orv::duel_tool {
+
+struct TCommand {
+    const char* name;
+    const char* usage;    // the arguments after the name
+    const char* summary;  // one line for --help
+    int (*run)(const std::vector<std::string>& args, bool json);
+};
+
+const std::vector<TCommand>& Commands();
+
+int RunNew(const std::vector<std::string>& args, bool json);
+int RunShow(const std::vector<std::string>& args, bool json);
+int RunMoves(const std::vector<std::string>& args, bool json);
+int RunMove(const std::vector<std::string>& args, bool json);
+int RunPlay(const std::vector<std::string>& args, bool json);
+
+}  // namespace orv::duel_tool
