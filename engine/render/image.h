@@ -10,7 +10,8 @@
 namespace orv {
 
 // Palette formats: entries of 3 bytes (blue, green, red) or of 4 (blue, green, red, alpha).
-enum TPaletteFormat : uint8_t { PalNone = 0, PalBGR = 1, PalBGRA = 2, PalBGRA2 = 3 };
+using TPaletteFormat = uint8_t;
+constexpr uint8_t PalNone = 0, PalBGR = 1, PalBGRA = 2, PalBGRA2 = 3;
 
 // Bytes of one palette entry (0, 3 or 4).
 inline int PaletteEntrySize(uint8_t paletteFormat) {

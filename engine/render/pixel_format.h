@@ -8,28 +8,27 @@
 namespace orv {
 
 // One byte in files, requests and image records.
-enum TPixelFormat : uint8_t {
-    FmtNone = 0,
-    Fmt1Bit = 1,
-    Fmt4Bit = 2,
-    FmtP8 = 3,
-    FmtX1R5G5B5 = 4,
-    FmtA1R5G5B5 = 5,
-    FmtR5G6B5 = 6,
-    FmtA4R4G4B4 = 7,
-    FmtR8G8B8 = 8,
-    FmtX8R8G8B8 = 9,
-    FmtA8R8G8B8 = 10,
-    FmtDXT1 = 11,
-    FmtDXT2 = 12,
-    FmtDXT3 = 13,
-    FmtDXT5 = 14,
-    FmtPVRTC = 15,
-    FmtA8 = 16,
-    FmtA4R4G4B4r = 17,
-    FmtA8B8G8R8 = 18,
-    FmtX8B8G8R8 = 19,
-};
+using TPixelFormat = uint8_t;
+constexpr uint8_t FmtNone = 0;
+constexpr uint8_t Fmt1Bit = 1;
+constexpr uint8_t Fmt4Bit = 2;
+constexpr uint8_t FmtP8 = 3;
+constexpr uint8_t FmtX1R5G5B5 = 4;
+constexpr uint8_t FmtA1R5G5B5 = 5;
+constexpr uint8_t FmtR5G6B5 = 6;
+constexpr uint8_t FmtA4R4G4B4 = 7;
+constexpr uint8_t FmtR8G8B8 = 8;
+constexpr uint8_t FmtX8R8G8B8 = 9;
+constexpr uint8_t FmtA8R8G8B8 = 10;
+constexpr uint8_t FmtDXT1 = 11;
+constexpr uint8_t FmtDXT2 = 12;
+constexpr uint8_t FmtDXT3 = 13;
+constexpr uint8_t FmtDXT5 = 14;
+constexpr uint8_t FmtPVRTC = 15;
+constexpr uint8_t FmtA8 = 16;
+constexpr uint8_t FmtA4R4G4B4r = 17;
+constexpr uint8_t FmtA8B8G8R8 = 18;
+constexpr uint8_t FmtX8B8G8R8 = 19;
 
 constexpr int PixelFormatCount = 20;
 
