@@ -28,8 +28,8 @@ struct TChannelState {
     bool playing = false;
     int volume = 0;
     int pan = 0;
-    int frequency = 0;   // Hz
-    float gain = 0.0f;   // volume times the global volume of its kind, 0..1
+    int frequency = 0;  // Hz
+    float gain = 0.0f;  // volume times the global volume of its kind, 0..1
 };
 
 // Called when a stream's decoder reaches the end of the file, before it loops.
@@ -61,8 +61,7 @@ public:
     // PanUnchanged keep one). Handles of finished or reused channels do nothing.
     virtual void ChannelSlide(TMixerHandle channel, int volume, int pan, int frequency,
                               int timeMs) = 0;
-    virtual void ChannelSetAttributes(TMixerHandle channel, int volume, int pan,
-                                      int frequency) = 0;
+    virtual void ChannelSetAttributes(TMixerHandle channel, int volume, int pan, int frequency) = 0;
     // Seeks a module or stream channel, in milliseconds.
     virtual void ChannelSetPosition(TMixerHandle channel, int64_t positionMs) = 0;
     // Stops the channel and releases what it holds.

@@ -43,7 +43,8 @@ public:
     // The new item's handle; 0 when the table is full.
     TMixerHandle Add(T item) {
         size_t slot = 0;
-        while (slot < slots_.size() && slots_[slot].item) ++slot;
+        while (slot < slots_.size() && slots_[slot].item)
+            ++slot;
         if (slot == slots_.size()) {
             if (slot >= static_cast<size_t>(MixerMaxSlots)) return 0;
             slots_.emplace_back();
@@ -74,13 +75,15 @@ public:
     void ForEach(F f) {
         for (size_t i = 0; i < slots_.size(); ++i) {
             if (slots_[i].item) {
-                f(MakeMixerHandle(kind_, static_cast<int>(i), slots_[i].generation), *slots_[i].item);
+                f(MakeMixerHandle(kind_, static_cast<int>(i), slots_[i].generation),
+                  *slots_[i].item);
             }
         }
     }
 
     void Clear() {
-        for (TSlot& s : slots_) s.item.reset();
+        for (TSlot& s : slots_)
+            s.item.reset();
     }
 
 private:

@@ -1,7 +1,7 @@
 #include "engine/platform/audio/music_decoder.h"
 
-#include <libopenmpt/libopenmpt.hpp>
 #include <vorbis/vorbisfile.h>
+#include <libopenmpt/libopenmpt.hpp>
 
 #include <sstream>
 
@@ -36,7 +36,8 @@ private:
 class TVorbisDecoder final : public TMusicDecoder {
 public:
     explicit TVorbisDecoder(const std::string& path) {
-        if (ov_fopen(path.c_str(), &file_) != 0) throw EError(path + ": not a readable OGG Vorbis file");
+        if (ov_fopen(path.c_str(), &file_) != 0)
+            throw EError(path + ": not a readable OGG Vorbis file");
         vorbis_info* info = ov_info(&file_, -1);
         if (!info || info->channels < 1 || info->channels > 2 || info->rate <= 0) {
             ov_clear(&file_);

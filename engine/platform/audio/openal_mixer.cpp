@@ -105,14 +105,16 @@ public:
     }
 
     void Stop() override {
-        for (int i = 0; i < static_cast<int>(voices_.size()); ++i) Release(i);
+        for (int i = 0; i < static_cast<int>(voices_.size()); ++i)
+            Release(i);
     }
 
     void Uninit() override {
         if (!device_) return;
         if (context_) {
             Stop();
-            for (TVoice& v : voices_) alDeleteSources(1, &v.source);
+            for (TVoice& v : voices_)
+                alDeleteSources(1, &v.source);
             voices_.clear();
             music_.ForEach([](TMixerHandle, TMusicItem& m) {
                 alDeleteBuffers(MusicBuffers, m.buffers.data());
@@ -138,7 +140,8 @@ public:
             alGetError();
             alGenBuffers(1, &item.buffer);
             alBufferData(item.buffer, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
-                         pcm.samples.data(), static_cast<ALsizei>(pcm.samples.size() * 2), pcm.rate);
+                         pcm.samples.data(), static_cast<ALsizei>(pcm.samples.size() * 2),
+                         pcm.rate);
             if (alGetError() != AL_NO_ERROR) {
                 alDeleteBuffers(1, &item.buffer);
                 throw EError(path + ": OpenAL refused the sound data");
@@ -201,7 +204,8 @@ public:
         s.fromPan = v->pan;
         s.toPan = pan == PanUnchanged ? v->pan : std::clamp(pan, -MixerMaxPan, MixerMaxPan);
         s.fromFrequency = CurrentFrequency(*v);
-        s.toFrequency = frequency < 0 ? s.fromFrequency : (frequency == 0 ? v->baseRate : frequency);
+        s.toFrequency =
+            frequency < 0 ? s.fromFrequency : (frequency == 0 ? v->baseRate : frequency);
     }
 
     void ChannelSetAttributes(TMixerHandle channel, int volume, int pan, int frequency) override {
@@ -260,7 +264,8 @@ public:
         TMusicItem* l = music_.Get(library);
         if (!m || !l || !m->isModule || !l->isModule) return false;
         // libopenmpt renders a module with the instruments in its own file.
-        LogLine("Mixer: instrument libraries are not supported; the module keeps its own instruments");
+        LogLine(
+            "Mixer: instrument libraries are not supported; the module keeps its own instruments");
         return false;
     }
 
@@ -393,7 +398,9 @@ private:
         v.slide = TSlide{};
     }
 
-    int CurrentFrequency(const TVoice& v) const { return v.frequency > 0 ? v.frequency : v.baseRate; }
+    int CurrentFrequency(const TVoice& v) const {
+        return v.frequency > 0 ? v.frequency : v.baseRate;
+    }
 
     float Gain(const TVoice& v) const {
         return static_cast<float>(v.volume) / MixerMaxVolume *
@@ -436,7 +443,8 @@ private:
             TMusicItem item;
             item.isModule = isModule;
             item.loop = loop;
-            item.decoder = isModule ? OpenModuleDecoder(path, frequency_, loop) : OpenVorbisDecoder(path);
+            item.decoder =
+                isModule ? OpenModuleDecoder(path, frequency_, loop) : OpenVorbisDecoder(path);
             alGetError();
             alGenBuffers(MusicBuffers, item.buffers.data());
             if (alGetError() != AL_NO_ERROR) throw EError(path + ": OpenAL has no buffers left");
@@ -444,7 +452,8 @@ private:
             if (h == 0) throw EError(path + ": too many music files");
             return h;
         } catch (const TBaseException& e) {
-            LogLineAlways(std::string("Mixer: cannot load ") + (isModule ? "module " : "stream ") + e.Text());
+            LogLineAlways(std::string("Mixer: cannot load ") + (isModule ? "module " : "stream ") +
+                          e.Text());
             return 0;
         }
     }
@@ -480,7 +489,8 @@ private:
         int written = 0;
         int emptyReads = 0;
         while (written < MusicBufferFrames && !m.ended) {
-            int n = m.decoder->Read(scratch_.data() + written * channels, MusicBufferFrames - written);
+            int n =
+                m.decoder->Read(scratch_.data() + written * channels, MusicBufferFrames - written);
             if (n > 0) {
                 written += n;
                 emptyReads = 0;
@@ -556,6 +566,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TMixer> CreateOpenALMixer() { return std::make_unique<TOpenALMixer>(); }
+std::unique_ptr<TMixer> CreateOpenALMixer() {
+    return std::make_unique<TOpenALMixer>();
+}
 
 }  // namespace orv

@@ -20,8 +20,8 @@ uint32_t ReadU32(const std::string& b, size_t at) {
 }
 
 uint16_t ReadU16(const std::string& b, size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
-                                 static_cast<uint8_t>(b[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1])
+                                                                   << 8);
 }
 
 int16_t ConvertSample(const std::string& b, size_t at, int bits, bool isFloat) {
@@ -34,10 +34,14 @@ int16_t ConvertSample(const std::string& b, size_t at, int bits, bool isFloat) {
         return static_cast<int16_t>(std::lround(f * 32767.0f));
     }
     switch (bits) {
-        case 8: return static_cast<int16_t>((static_cast<uint8_t>(b[at]) - 128) << 8);
-        case 16: return static_cast<int16_t>(ReadU16(b, at));
-        case 24: return static_cast<int16_t>(ReadU16(b, at + 1));
-        default: return static_cast<int16_t>(ReadU16(b, at + 2));  // 32
+        case 8:
+            return static_cast<int16_t>((static_cast<uint8_t>(b[at]) - 128) << 8);
+        case 16:
+            return static_cast<int16_t>(ReadU16(b, at));
+        case 24:
+            return static_cast<int16_t>(ReadU16(b, at + 1));
+        default:
+            return static_cast<int16_t>(ReadU16(b, at + 2));  // 32
     }
 }
 
@@ -122,7 +126,8 @@ TPcmSound ParseWave(const std::string& b, const std::string& name) {
     if (!isFloat && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
         throw EError(name + ": unsupported WAV sample size");
     }
-    if (channels < 1 || channels > 2) throw EError(name + ": only mono and stereo WAV files are supported");
+    if (channels < 1 || channels > 2)
+        throw EError(name + ": only mono and stereo WAV files are supported");
     if (rate < 1000 || rate > 384000) throw EError(name + ": bad WAV sample rate");
     size_t bytesPerSample = static_cast<size_t>(bits / 8);
     if (blockAlign != bytesPerSample * channels) throw EError(name + ": damaged format chunk");

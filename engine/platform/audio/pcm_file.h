@@ -9,8 +9,8 @@
 namespace orv {
 
 struct TPcmSound {
-    int channels = 0;  // 1 or 2
-    int rate = 0;      // frames per second
+    int channels = 0;              // 1 or 2
+    int rate = 0;                  // frames per second
     std::vector<int16_t> samples;  // interleaved
 };
 

@@ -58,6 +58,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TMixer> CreateSilentMixer() { return std::make_unique<TSilentMixer>(); }
+std::unique_ptr<TMixer> CreateSilentMixer() {
+    return std::make_unique<TSilentMixer>();
+}
 
 }  // namespace orv

@@ -174,7 +174,8 @@ TEST_F(OpenALMixer, UnloadingASampleStopsItsChannels) {
 TEST_F(OpenALMixer, MusicRestartsOnANewChannelAndIsReleasedWhenStopped) {
     TMixerHandle module = mixer->ModuleLoad(Fixture("tiny.mod"), true);
     TMixerHandle first = mixer->ModulePlay(module);
-    for (int i = 0; i < 3; ++i) mixer->Update();
+    for (int i = 0; i < 3; ++i)
+        mixer->Update();
     EXPECT_TRUE(Query(first).playing);
     TMixerHandle second = mixer->ModulePlay(module);
     EXPECT_NE(second, first);
@@ -201,9 +202,9 @@ TEST_F(OpenALMixer, EndNotificationsLoopAStreamWhereTheyAsk) {
         int expected;
     } cases[] = {
         {"no loop: one end", false, 0, -1, 1},
-        {"loop to the start", true, 0, -1, 4},      // ends at 6615, 13230, 19845, 26460
-        {"loop to 100 ms", true, 0, 100, 12},       // 6615, then every 2205 frames
-        {"start at 100 ms", true, 100, 100, 14},    // every 2205 frames
+        {"loop to the start", true, 0, -1, 4},    // ends at 6615, 13230, 19845, 26460
+        {"loop to 100 ms", true, 0, 100, 12},     // 6615, then every 2205 frames
+        {"start at 100 ms", true, 100, 100, 14},  // every 2205 frames
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

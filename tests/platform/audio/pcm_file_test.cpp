@@ -46,7 +46,8 @@ std::string MakeWave(int format, int channels, int bits, const std::string& data
 
 std::string Bytes(std::initializer_list<int> bytes) {
     std::string s;
-    for (int b : bytes) s += static_cast<char>(b);
+    for (int b : bytes)
+        s += static_cast<char>(b);
     return s;
 }
 
