@@ -341,8 +341,7 @@ void ReadCtlBinary(const std::string& data, TCtlTree& file, uint32_t keyNumber,
 }
 
 std::string PackCtlBinary(const std::string& plainBody, uint32_t keyNumber) {
-    std::random_device rd;
-    std::mt19937 random(rd());
+    thread_local std::mt19937 random{std::random_device{}()};
     std::string out(CtlHeaderSize, '\0');
     for (size_t at = 0; at < CtlHeaderSize; at += 4)
         PutWord(out, at, static_cast<uint32_t>(random()));

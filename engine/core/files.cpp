@@ -95,8 +95,10 @@ int64_t FileSize64(const std::string& path) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(ResolvePath(path), std::ios::binary);
-    if (!in) throw EError("Cannot open file " + path);
+    const std::string resolved = ResolvePath(path);
+    std::error_code ec;
+    std::ifstream in(resolved, std::ios::binary);
+    if (!in || fs::is_directory(resolved, ec)) throw EError("Cannot open file " + path);
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw EError("Cannot read file " + path);
     return data;

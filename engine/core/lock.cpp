@@ -48,9 +48,10 @@ void TMyCriticalSection::Enter() {
     const void* none = nullptr;
     waitingCaller.compare_exchange_strong(none, caller);
     if (!section_.try_lock()) {
+        // The thread first, so a dump that sees the deadline also sees who waits.
+        waitingThread = CurrentThreadId();
         int64_t zero = 0;
         waitDeadline.compare_exchange_strong(zero, TickCount() + LockWaitLimit);
-        waitingThread = CurrentThreadId();
         section_.lock();
     }
     Entered(caller);

@@ -1,0 +1,363 @@
+#include "engine/core/ctl_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "engine/core/exceptions.h"
+
+namespace orv {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::unique_ptr<TCtlTree> NewFile() {
+    return std::make_unique<TCtlTree>(true, true, new TCtlFile("t.ctl", "/t.ctl", CtlText, 0));
+}
+
+TCtlReadContext NoIncludes() {
+    return {"/t.ctl", [](const std::string& name) -> int { throw EError("no include " + name); }};
+}
+
+// name=type:value lines of a tree, sections as [name] ... [/name], for comparisons.
+void Describe(const TCtlTree& node, std::string& out) {
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        const TCtlNode* d = node.Child(i)->Data();
+        if (auto* c = dynamic_cast<const TCommentLine*>(d)) {
+            out += "comment:" + c->text + "\n";
+        } else if (auto* s = dynamic_cast<const TSection*>(d)) {
+            out += "[" + s->name + "] " + s->key + "\n";
+            Describe(*node.Child(i), out);
+            out += "[/" + s->name + "]\n";
+        } else if (auto* v = dynamic_cast<const TNamedValue*>(d)) {
+            TCtlValue x = ValueOf(*v);
+            out += v->name + "=" + std::to_string(x.type) + ":";
+            switch (x.type) {
+                case CtlBool:
+                    out += x.boolean ? "true" : "false";
+                    break;
+                case CtlInt:
+                    out += std::to_string(x.integer);
+                    break;
+                case CtlReal: {
+                    char buf[40];
+                    std::snprintf(buf, sizeof buf, "%a", x.real);  // exact
+                    out += buf;
+                    break;
+                }
+                case CtlString:
+                    out += "<" + x.text + ">";
+                    break;
+                case CtlList:
+                    for (auto& item : x.items)
+                        out += "<" + item + ">";
+                    break;
+                default:
+                    break;
+            }
+            out += "\n";
+        }
+    }
+}
+
+std::string Describe(const TCtlTree& t) {
+    std::string out;
+    Describe(t, out);
+    return out;
+}
+
+std::unique_ptr<TCtlTree> Read(const std::string& text) {
+    auto t = NewFile();
+    ReadCtlText(text, *t, NoIncludes());
+    return t;
+}
+
+TEST(CtlValueText, TypesFollowTheValueText) {
+    struct Case {
+        std::string text;
+        TCtlType type;
+        std::string value;  // as the writer writes it back
+    };
+    const Case cases[] = {
+        {"80", CtlInt, "80"},
+        {"080", CtlInt, "80"},
+        {"+7", CtlInt, "7"},
+        {"-2147483648", CtlInt, "-2147483648"},
+        {"2147483647", CtlInt, "2147483647"},
+        {"2147483648", CtlReal, "2147483648.0"},
+        {"00000000001", CtlReal, "1.000000"},  // eleven digits are no integer
+        {"ON", CtlBool, "ON"},
+        {"on", CtlBool, "ON"},
+        {"Off", CtlBool, "OFF"},
+        {"yes", CtlString, "\"yes\""},
+        {"ONE", CtlString, "\"ONE\""},  // a word containing ON is no boolean
+        {"MOON", CtlString, "\"MOON\""},
+        {"1.5", CtlReal, "1.500000"},
+        {"-0.25e2", CtlReal, "-25.000000"},
+        {"1E5", CtlReal, "100000.000000"},
+        {"1.", CtlString, "\"1.\""},
+        {".5", CtlString, "\".5\""},
+        {"0x1F", CtlString, "\"0x1F\""},
+        {"1e999", CtlString, "\"1e999\""},
+        {"\"a b\"", CtlString, "\"a b\""},
+        {"\"80\"", CtlString, "\"80\""},
+        {"\"say \"\"hi\"\"\"", CtlString, "\"say \"\"hi\"\"\""},
+        {"", CtlString, "\"\""},
+        {"()", CtlList, "()"},
+        {"(a, b)", CtlList, "(a,      b)"},
+    };
+    for (const Case& c : cases) {
+        TCtlValue v = ParseValueText(c.text);
+        EXPECT_EQ(v.type, c.type) << c.text;
+        EXPECT_EQ(ValueText(v), c.value) << c.text;
+    }
+    EXPECT_EQ(ParseValueText("\"a b\"").text, "a b");
+    EXPECT_EQ(ParseValueText("\"say \"\"hi\"\"\"").text, "say \"hi\"");
+    EXPECT_EQ(ParseValueText("080").integer, 80);
+}
+
+TEST(CtlValueText, ListItemsAreSplitAtCommasTrimmedAndUnquoted) {
+    struct Case {
+        std::string text;
+        Strings items;
+    };
+    const Case cases[] = {
+        {"(a, b ,c)", {"a", "b", "c"}},
+        {"(\"a,b\", c)", {"a,b", "c"}},
+        {"(\"x \"\"q\"\"\",y)", {"x \"q\"", "y"}},
+        {"(\" padded \")", {" padded "}},
+        {"(\"\")", {""}},
+        {"(a,,b)", {"a", "", "b"}},
+        {"(one)", {"one"}},
+        {"(a, b", {"a"}},  // no closing parenthesis: the last character is lost
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseValueText(c.text).items, c.items) << c.text;
+}
+
+TEST(CtlText, SectionsCommentsAndKeys) {
+    auto t = Read(
+        "# Orvandel settings\r\n"
+        "$Section options\r\n"
+        "  vidmode   0\r\n"
+        "\r\n"
+        "  $sectionX  Sound Stuff\r\n"
+        "    ; nested\r\n"
+        "    Volume\t80\r\n"
+        "  $endofsection\r\n"
+        "  $Other value\r\n"
+        "  Empty\r\n"
+        "$EndOfSection\r\n");
+    EXPECT_EQ(Describe(*t),
+              "comment:# Orvandel settings\n"
+              "[options] T.CTL:\\OPTIONS\n"
+              "vidmode=2:0\n"
+              "comment:\n"
+              "[Sound Stuff] T.CTL:\\OPTIONS\\SOUND STUFF\n"
+              "comment:; nested\n"
+              "Volume=2:80\n"
+              "[/Sound Stuff]\n"
+              "$Other=4:<value>\n"
+              "Empty=4:<>\n"
+              "[/options]\n");
+    auto* volume = NodeAs<TNamedValue>(t->Child(1)->Child(2)->Child(1));
+    EXPECT_EQ(volume->key, "T.CTL:\\OPTIONS\\SOUND STUFF\\VOLUME");
+}
+
+TEST(CtlText, AStrayEndOfSectionEndsTheFile) {
+    auto t = Read("a 1\n$EndOfSection\nb 2\n");
+    EXPECT_EQ(Describe(*t), "a=2:1\n");
+}
+
+TEST(CtlText, AnUnclosedSectionRunsToTheEnd) {
+    auto t = Read("$Section s\na 1\n");
+    EXPECT_EQ(Describe(*t), "[s] T.CTL:\\S\na=2:1\n[/s]\n");
+}
+
+TEST(CtlText, AnUnnamedSectionReportsItsLineFromTheTop) {
+    auto t = NewFile();
+    try {
+        ReadCtlText("# one\n$Section a\n  x 1\n  $Section\n$EndOfSection\n", *t, NoIncludes());
+        ADD_FAILURE();
+    } catch (const EWarning& e) {
+        EXPECT_EQ(e.Text(), "CTL2: unnamed section in /t.ctl line: 4");
+    }
+}
+
+TEST(CtlText, SectionsNestOnlySoDeep) {
+    std::string deep;
+    for (int i = 0; i <= MaxCtlDepth; ++i)
+        deep += "$Section s\n";
+    auto t = NewFile();
+    EXPECT_THROW(ReadCtlText(deep, *t, NoIncludes()), EError);
+}
+
+TEST(CtlText, AListContinuesOverLinesAndIsWrittenBackOnOne) {
+    auto t = Read("l (a,\n   b)\nafter 1\n");
+    EXPECT_EQ(Describe(*t), "l=5:<a><b>\nafter=2:1\n");
+    EXPECT_EQ(WriteCtlText(*t), "l       (a,      b)\nafter           1\n");
+}
+
+TEST(CtlText, IncludesAreLoadedThroughTheContext) {
+    std::vector<std::string> asked;
+    TCtlReadContext context{"/t.ctl", [&](const std::string& name) {
+                                asked.push_back(name);
+                                return 42;
+                            }};
+    auto t = NewFile();
+    ReadCtlText("$Include sounds.ctl\n$INCLUDEX more\\other.ctl\n", *t, context);
+    EXPECT_EQ(asked, (Strings{"sounds.ctl", "more\\other.ctl"}));
+    auto* inc = dynamic_cast<TInclude*>(t->Child(0)->Data());
+    ASSERT_NE(inc, nullptr);
+    EXPECT_EQ(inc->handle, 42);
+    EXPECT_EQ(WriteCtlText(*t), "$Include sounds.ctl\n$Include more\\other.ctl\n");
+}
+
+TEST(CtlText, TheWriterAlignsValuesAndIndentsSections) {
+    auto t = Read(
+        "# top\n$Section options\nvidmode 0\nFullScreen off\nMusicVolume 80\nName \"Joe\"\n"
+        "$Section deeper\nratio 1.25\n$EndOfSection\n$EndOfSection\n");
+    EXPECT_EQ(WriteCtlText(*t),
+              "# top\n"
+              "$Section options\n"
+              "  vidmode       0\n"
+              "  FullScreen    OFF\n"
+              "  MusicVolume           80\n"
+              "  Name          \"Joe\"\n"
+              "  $Section deeper\n"
+              "    ratio       1.250000\n"
+              "  $EndOfSection\n"
+              "$EndOfSection\n");
+}
+
+TEST(CtlText, LongListsWrapPastSeventyFiveCharacters) {
+    Strings items;
+    for (int i = 0; i < 30; ++i)
+        items.push_back("font" + std::to_string(i) + ".fnt");
+    auto t = NewFile();
+    TCtlValue v;
+    v.type = CtlList;
+    v.items = items;
+    t->AddChild(MakeValueNode("fonts", "T.CTL:\\FONTS", v));
+    std::string text = WriteCtlText(*t);
+    size_t start = 0, lines = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end - start);
+        EXPECT_LE(line.size(), 75u + 16) << line;
+        if (lines > 0) {
+            EXPECT_EQ(line.rfind("         ", 0), 0u) << line;  // under the column after "("
+        }
+        start = end + 1;
+        ++lines;
+    }
+    EXPECT_GT(lines, 2u);
+    EXPECT_EQ(Read(text)->Child(0)->Data()->Type(), CtlList);
+    EXPECT_EQ(ValueOf(*Read(text)->Child(0)->Data()).items, items);
+}
+
+// Whatever a program stores, the text form gives back exactly.
+TEST(CtlText, EveryValueRoundTrips) {
+    auto t = NewFile();
+    auto add = [&](const std::string& name, TCtlValue v) {
+        t->AddChild(MakeValueNode(name, "T.CTL:\\" + name, v));
+    };
+    auto str = [](std::string s) {
+        TCtlValue v;
+        v.text = std::move(s);
+        return v;
+    };
+    auto real = [](double d) {
+        TCtlValue v;
+        v.type = CtlReal;
+        v.real = d;
+        return v;
+    };
+    auto list = [](Strings items) {
+        TCtlValue v;
+        v.type = CtlList;
+        v.items = std::move(items);
+        return v;
+    };
+    auto integer = [](int32_t i) {
+        TCtlValue v;
+        v.type = CtlInt;
+        v.integer = i;
+        return v;
+    };
+    int n = 0;
+    auto name = [&] { return "v" + std::to_string(n++); };
+    for (std::string s :
+         {"",       "plain", "a b",   " lead",     "trail ",     "\"",           "\"quoted\"",
+          "a\"\"b", "ON",    "off",   "80",        "1.5",        "(not a list)", "(",
+          ")",      "#hash", ";semi", "tab\there", "$Section x", "x,y"}) {
+        add(name(), str(s));
+    }
+    for (double d :
+         {0.1, 1.0 / 3, 1e20, -0.0, 5.0, 1e-300, 123456789.123, -2.5e-7, 1e9, 2147483648.0,
+          std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()}) {
+        add(name(), real(d));
+    }
+    for (int32_t i : {0, -1, INT32_MAX, INT32_MIN})
+        add(name(), integer(i));
+    add(name(), list({}));
+    add(name(), list({""}));
+    add(name(), list({"a,b", "c \"d\"", " e ", "", "\"f", "g)", "(h", "i;j", "#k", "x\ty"}));
+    add(name(), list({"", ""}));
+    TCtlValue flag;
+    flag.type = CtlBool;
+    flag.boolean = true;
+    add(name(), flag);
+
+    std::string text = WriteCtlText(*t);
+    auto back = Read(text);
+    EXPECT_EQ(Describe(*back), Describe(*t)) << text;
+    EXPECT_EQ(WriteCtlText(*back), text);
+}
+
+TEST(CtlText, WhatTheTextFormCannotHoldIsRefusedNotMangled) {
+    struct Case {
+        const char* what;
+        std::string name;
+        TCtlValue value;
+    };
+    TCtlValue lineBreak;
+    lineBreak.text = "two\nlines";
+    TCtlValue infinite;
+    infinite.type = CtlReal;
+    infinite.real = std::numeric_limits<double>::infinity();
+    TCtlValue listBreak;
+    listBreak.type = CtlList;
+    listBreak.items = {"a\rb"};
+    TCtlValue fine;
+    const Case cases[] = {
+        {"line break", "s", lineBreak}, {"infinity", "r", infinite},
+        {"list break", "l", listBreak}, {"blank in name", "a b", fine},
+        {"comment name", "#x", fine},   {"directive name", "$Section", fine},
+        {"empty name", "", fine},
+    };
+    for (const Case& c : cases) {
+        auto t = NewFile();
+        t->AddChild(MakeValueNode(c.name, "T.CTL:\\X", c.value));
+        EXPECT_THROW(WriteCtlText(*t), EWarning) << c.what;
+    }
+}
+
+TEST(CtlText, RealsUseSixDecimalsWhenTheyReadBackTheSame) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{1.5, "1.500000"}, Case{0.1, "0.100000"}, Case{-0.0, "-0.000000"},
+                          Case{1.0 / 3, "0.3333333333333333"}, Case{1e20, "1e+20"},
+                          Case{1e-7, "1e-07"}, Case{5e9, "5e+09"}, Case{4e9 + 1, "4000000001.0"}}) {
+        EXPECT_EQ(RealText(c.value), c.text) << c.value;
+        double back = ParseValueText(c.text).real;
+        EXPECT_EQ(std::memcmp(&back, &c.value, sizeof back), 0) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace orv
