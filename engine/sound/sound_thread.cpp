@@ -114,11 +114,11 @@ void SoundThreadBody(void* window) {
         s.state = SoundReady;
     } catch (const std::exception& e) {
         ConsoleWrite("SOUND: " + MessageOf(e), true, ConsoleForced);
-        system.reset();
         if (mixer) {
             mixer->Stop();
-            mixer->Uninit();
+            mixer->Uninit();  // drops the end notifications that refer to the tables
         }
+        system.reset();
         s.state = SoundFailed;
         return;
     }

@@ -153,5 +153,23 @@ TEST_F(SoundThread, AFailedStartLeavesNothingToStopAndCanBeRetried) {
     EXPECT_EQ(SoundThreadState(), SoundReady);
 }
 
+// OpenAL with no output it can open: the first OpenAL call of this process
+// reads the driver list, so the test sets it before anything opens a device.
+TEST_F(SoundThread, TheOpenALMixerWithoutADeviceFallsBackToSilence) {
+    setenv("ALSOFT_DRIVERS", "no-such-output", 1);
+    TSoundSetup setup;
+    setup.openConfig = [] {
+        auto config = std::make_unique<TMemorySoundConfig>();
+        config->String("SoundEvents\\CardSel", "cardsel.wav");
+        return std::unique_ptr<TSoundConfig>(std::move(config));
+    };
+    SetSoundSetup(setup);
+    StartSound(nullptr);
+    EXPECT_EQ(SoundThreadState(), SoundReady);
+    EXPECT_TRUE(SoundIsSilent());
+    SendMany(200);
+    EXPECT_EQ(overflows, 0);
+}
+
 }  // namespace
 }  // namespace orv
