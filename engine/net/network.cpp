@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <future>
+#include <optional>
 
 #include "engine/core/clock.h"
 #include "engine/core/exceptions.h"
@@ -25,6 +26,7 @@ TNetwork::~TNetwork() {
     StopThread();
     TLockGuard guard(lock_);
     for (auto& c : table_) c.reset();
+    used_.fill(0);
     live_ = 0;
     socket_.reset();
 }
@@ -93,6 +95,7 @@ TConnectionRecord* TNetwork::NewRecord(bool accept) {
     c->lastSendTick = tick_;
     TConnectionRecord* raw = c.get();
     table_[slot] = std::move(c);
+    used_[slot >> 6] |= uint64_t{1} << (slot & 63);
     ++live_;
     LogLine("Connection created: " + std::to_string(slot) + " count=" + std::to_string(live_) +
             " accept: " + (accept ? "-1" : "0"));
@@ -102,6 +105,7 @@ TConnectionRecord* TNetwork::NewRecord(bool accept) {
 void TNetwork::Destroy(TConnectionRecord* c) {
     uint32_t slot = c->Slot();
     table_[slot].reset();
+    used_[slot >> 6] &= ~(uint64_t{1} << (slot & 63));
     --live_;
     LogLine("Connection destroyed: " + std::to_string(slot) + " count=" + std::to_string(live_));
 }
@@ -259,9 +263,7 @@ bool TNetwork::IsConnected(TConnectionId id) const {
 std::vector<TConnectionId> TNetwork::Connections() const {
     TLockGuard guard(lock_);
     std::vector<TConnectionId> ids;
-    for (const auto& c : table_) {
-        if (c) ids.push_back(c->handle);
-    }
+    ForEachUsed(0, ConnectionSlots, [&](int slot) { ids.push_back(table_[slot]->handle); });
     return ids;
 }
 
@@ -319,12 +321,19 @@ void TNetwork::StartThread() {
     std::future<void> holding = started.get_future();
     thread_ = std::thread([this, started = std::move(started)]() mutable {
         TLockGuard life(lifeLock_);
+        std::optional<TThreadRegistration> registration;
+        try {
+            registration.emplace("Netwrk2");
+        } catch (const std::exception& e) {
+            LogLineAlways("NET: error in NET thread - " + ErrorMessage(e));
+        }
         started.set_value();
         ThreadMain();
+        registration.reset();
         running_ = false;
     });
-    // Return only once the thread holds its life lock, so a StopThread right
-    // after this call waits for it.
+    // Return only once the thread is registered and holds its life lock, so
+    // a StopThread right after this call waits for it.
     holding.wait();
 }
 
@@ -345,7 +354,6 @@ bool TNetwork::ThreadRunning() const { return running_.load(); }
 
 void TNetwork::ThreadMain() {
     try {
-        TThreadRegistration registration("Netwrk2");
         LogLine(ElapsedText() + " NET: Initializing, threadID=" + std::to_string(CurrentThreadId()));
         while (!terminate_.load()) {
             try {

@@ -130,6 +130,24 @@ private:
     void Report(TEvents& events);
     void ThreadMain();
 
+    // Calls f(slot) for every occupied slot among count slots from first on
+    // (wrapping), in order. f may free the slot it is given.
+    template <class F>
+    void ForEachUsed(int first, int count, F f) const {
+        for (int k = 0; k < count;) {
+            int slot = (first + k) & static_cast<int>(SlotMask);
+            uint64_t word = used_[slot >> 6] >> (slot & 63);
+            if (word == 0) {
+                k += 64 - (slot & 63);
+                continue;
+            }
+            k += __builtin_ctzll(word);
+            if (k >= count) break;
+            f((first + k) & static_cast<int>(SlotMask));
+            ++k;
+        }
+    }
+
     TNetworkOptions options_;
     mutable TMyCriticalSection lock_{"Net"};
     // Held by the network thread for its whole life.
@@ -137,6 +155,7 @@ private:
 
     // Guarded by lock_:
     std::array<std::unique_ptr<TConnectionRecord>, ConnectionSlots> table_;
+    std::array<uint64_t, ConnectionSlots / 64> used_{};  // a bit per occupied slot
     int live_ = 0;
     uint32_t serial_ = 0;         // upper part of the next handle
     uint32_t tick_ = FirstLoopTick;

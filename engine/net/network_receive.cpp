@@ -90,27 +90,35 @@ void TNetwork::HandleRequest(const TDatagramHeader& h, size_t n, TNetAddress fro
         return;
     }
     TConnectionRecord* listener = nullptr;
-    for (auto& slot : table_) {
-        TConnectionRecord* c = slot.get();
-        if (c == nullptr) continue;
+    enum { Search, Own, Repeat } found = Search;
+    TConnectionRecord* known = nullptr;
+    ForEachUsed(0, ConnectionSlots, [&](int slot) {
+        TConnectionRecord* c = table_[slot].get();
+        if (found != Search) return;
         if (c->state == ConnRequested && c->localId == h.id) {
-            // Our own request, come back through the broadcast address.
-            LogLine("NET: Wrong connection attempt ignored " + std::to_string(h.id & SlotMask));
-            return;
+            found = Own;
+        } else if (c->state == ConnConnected && c->remoteId == h.id && c->remote == from) {
+            found = Repeat;
+            known = c;
+        } else if (listener == nullptr && c->accept && c->state == ConnIdle) {
+            listener = c;
         }
-        if (c->state == ConnConnected && c->remoteId == h.id && c->remote == from) {
-            LogLine("NET: Already connected, repeat confirmation " +
-                    std::to_string(h.id & SlotMask));
-            uint8_t payload[4];
-            WriteU32(payload, c->localId);
-            try {
-                SendRaw(from, MakeDatagram({h.id, h.number, DgAcceptance, 0}, payload, 4));
-            } catch (const std::exception& e) {
-                LogLineAlways("NET: send error #2: " + ErrorMessage(e));
-            }
-            return;
+    });
+    if (found == Own) {
+        // Our own request, come back through the broadcast address.
+        LogLine("NET: Wrong connection attempt ignored " + std::to_string(h.id & SlotMask));
+        return;
+    }
+    if (found == Repeat) {
+        LogLine("NET: Already connected, repeat confirmation " + std::to_string(h.id & SlotMask));
+        uint8_t payload[4];
+        WriteU32(payload, known->localId);
+        try {
+            SendRaw(from, MakeDatagram({h.id, h.number, DgAcceptance, 0}, payload, 4));
+        } catch (const std::exception& e) {
+            LogLineAlways("NET: send error #2: " + ErrorMessage(e));
         }
-        if (listener == nullptr && c->accept && c->state == ConnIdle) listener = c;
+        return;
     }
     if (listener == nullptr && options_.acceptIncoming && live_ < MaxLiveConnections) {
         listener = NewRecord(false);
@@ -182,12 +190,10 @@ void TNetwork::HandleDisconnect(TConnectionRecord* c, const TDatagramHeader& h, 
                                 TNetAddress from, TEvents& events) {
     if (c == nullptr) {
         // A peer that names itself instead of us.
-        for (auto& slot : table_) {
-            if (slot && slot->LinkUp() && slot->remoteId == h.id) {
-                c = slot.get();
-                break;
-            }
-        }
+        ForEachUsed(0, ConnectionSlots, [&](int slot) {
+            TConnectionRecord* x = table_[slot].get();
+            if (c == nullptr && x->LinkUp() && x->remoteId == h.id) c = x;
+        });
     }
     // Only the connection's own peer may close it.
     if (c == nullptr || !c->LinkUp() || c->remote != from) {

@@ -87,13 +87,13 @@ void TNetwork::SendPass(TEvents& events) {
     size_t broken = 0;
     // Each pass starts where the last one ran out of budget, so under load
     // every slot gets its turn.
+    bool done = false;
     int start = sendCursor_;
-    for (int k = 0; k < ConnectionSlots; ++k) {
-        int slot = (start + k) & static_cast<int>(SlotMask);
+    ForEachUsed(start, ConnectionSlots, [&](int slot) {
         TConnectionRecord* c = table_[slot].get();
-        if (c == nullptr || !c->LinkUp() || c->out.empty()) continue;
+        if (done || !c->LinkUp() || c->out.empty()) return;
         TOutPacket& p = c->out.front();
-        if (!NotLater(p.timer, tick_)) continue;
+        if (!NotLater(p.timer, tick_)) return;
         ++p.attempts;
         if (p.attempts >= BreakAtAttempt || (p.firstSent >= 0 && now - p.firstSent > MaxDatagramAgeMs)) {
             LogLine("NET: cannot deliver pkt " + std::to_string(p.number) + " to " + To(c->remote) +
@@ -105,9 +105,9 @@ void TNetwork::SendPass(TEvents& events) {
             events.push_back({TNetEventKind::Broken, c->handle, {}});
             if (++broken >= EventsPerPass) {
                 sendCursor_ = (slot + 1) & static_cast<int>(SlotMask);
-                return;
+                done = true;
             }
-            continue;
+            return;
         }
         try {
             SendRaw(c->remote, MakeDatagram({c->remoteId, p.number, DgData, 0}, p.payload.data(),
@@ -117,6 +117,7 @@ void TNetwork::SendPass(TEvents& events) {
             --p.attempts;
             LogLineAlways("Send error: " + ErrorMessage(e));
             sendCursor_ = slot;
+            done = true;
             return;
         }
         if (p.attempts > 1) ++stats_.resentDatagrams;
@@ -134,32 +135,31 @@ void TNetwork::SendPass(TEvents& events) {
         }
         if (budget > options_.sendBudget) {
             sendCursor_ = (slot + 1) & static_cast<int>(SlotMask);
-            return;
+            done = true;
         }
-    }
+    });
 }
 
 void TNetwork::Housekeeping() {
     TLockGuard guard(lock_);
     int64_t now = Now();
     // The ping estimate grows while a datagram waits for its acknowledgement.
-    int base = static_cast<int>(tick_ & 3) * 1024;
-    for (int slot = base; slot < base + 1024; ++slot) {
+    ForEachUsed(static_cast<int>(tick_ & 3) * 1024, 1024, [&](int slot) {
         TConnectionRecord* c = table_[slot].get();
-        if (c == nullptr || c->out.empty() || c->out.front().firstSent < 0) continue;
+        if (c->out.empty() || c->out.front().firstSent < 0) return;
         int64_t waited = now - c->out.front().firstSent;
         if (static_cast<float>(waited) > c->ping * 1000.0f) {
             c->ping = static_cast<float>(waited) / 1000.0f;
         }
-    }
+    });
     // Keep-alives, a slice of the table per pass.
     int groupSize = live_ <= 2000 ? 16 : 8;
     int group = static_cast<int>(live_ <= 2000 ? (tick_ & 0xFF) : (tick_ & 0x1FF));
-    for (int slot = group * groupSize; slot < (group + 1) * groupSize; ++slot) {
+    ForEachUsed(group * groupSize, groupSize, [&](int slot) {
         TConnectionRecord* c = table_[slot].get();
-        if (c == nullptr || c->state != ConnConnected || !c->out.empty()) continue;
+        if (c->state != ConnConnected || !c->out.empty()) return;
         if (static_cast<int32_t>(tick_ - c->lastSendTick) <= static_cast<int32_t>(KeepAliveIdleTicks)) {
-            continue;
+            return;
         }
         TOutPacket& p = c->out.emplace_back();
         p.number = ++c->outNumber;
@@ -168,7 +168,7 @@ void TNetwork::Housekeeping() {
             LogLine("NET: ping packet " + std::to_string(p.number) + " created for conn " +
                     std::to_string(slot), LogNetwork);
         }
-    }
+    });
     if (work_ && socket_) {
         work_ = false;
         ServeRequestsAndDisconnects();
@@ -176,9 +176,8 @@ void TNetwork::Housekeeping() {
 }
 
 void TNetwork::ServeRequestsAndDisconnects() {
-    for (int slot = 0; slot < ConnectionSlots; ++slot) {
+    ForEachUsed(0, ConnectionSlots, [&](int slot) {
         TConnectionRecord* c = table_[slot].get();
-        if (c == nullptr) continue;
         if (c->state == ConnWanted) {
             TNetAddress to = c->remote;
             if (to.address == 0) to.address = BroadcastAddress;
@@ -204,7 +203,7 @@ void TNetwork::ServeRequestsAndDisconnects() {
             }
             if (c->freeAfterDisconnect) Destroy(c);
         }
-    }
+    });
 }
 
 }  // namespace orv
