@@ -1,0 +1,6 @@
+def jobs():
+    return []
+
+
+def make_files(work, data):
+    pass
