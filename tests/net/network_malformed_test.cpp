@@ -128,8 +128,9 @@ TEST(Numbering, RepeatsAreAcknowledgedButDeliveredOnceAndTheNumberWraps) {
     uint32_t session = h.server.net->Info(s)->localId;
     int acks = 0;
     h.wire.SetFilter([&](TMemoryDatagram& d) {
-        if (d.from == h.server.address && d.data[6] == DgAcknowledgement) ++acks;
-        return true;
+        bool ack = d.from == h.server.address && d.data[6] == DgAcknowledgement;
+        acks += ack;
+        return !ack;  // counted here; the client has no use for them
     });
     std::vector<uint8_t> m = Stream({2});
     auto data = [&](uint16_t number, bool withMessage) {
