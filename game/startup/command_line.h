@@ -1,0 +1,29 @@
+// The game's command line. Options are compared upper-cased, so case does not
+// matter; arguments that match nothing are ignored.
+//   -V<groups>    extra log groups ("1".."9", "A".."F", "*")
+//   -FULLSCREEN   full screen, whatever game.ctl says
+//   -DBG          debug mode
+//   --data DIR    the working folder (default: the executable's folder)
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orv {
+
+struct TCommandLine {
+    std::string logGroups;  // the text after "-V", upper-cased
+    bool fullScreen = false;
+    bool debug = false;
+    bool help = false;
+    std::string dataFolder;  // "" for the executable's folder
+    std::string error;       // a usage problem, "" when there is none
+};
+
+// args: the arguments without the program name.
+TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// What --help prints.
+std::string CommandLineUsage();
+
+}  // namespace orv

@@ -1,0 +1,121 @@
+#include "game/startup/program_entry.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "engine/core/desktop_size.h"
+#include "engine/core/exceptions.h"
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+#include "engine/core/message_box.h"
+#include "engine/core/timing.h"
+#include "game/startup/globals.h"
+#include "game/startup/video_mode.h"
+
+namespace orv {
+namespace {
+
+// The user's data folder for the game: the XDG data home (or the working
+// folder when neither XDG_DATA_HOME nor HOME is set) + "Orvandel/".
+std::string UserGameFolder() {
+    return JoinPath(UserDataHome(), "Orvandel/");
+}
+
+// Step 1.
+void SetWorkingFolder(const TCommandLine& cmd) {
+    const std::string folder = cmd.dataFolder.empty() ? ExecutableFolder() : cmd.dataFolder;
+    if (::chdir(folder.c_str()) != 0) {
+        throw EFatalError("Cannot use the folder " + folder + ": " + std::strerror(errno));
+    }
+}
+
+// Step 2: a working folder that cannot be written sends the log, the working
+// copy of game.ctl and the Inf folder to the user's data folder.
+void WriteTest() {
+    if (FILE* f = std::fopen("writetest", "wb")) {
+        std::fclose(f);  // left in place
+        return;
+    }
+    BaseFolder = UserGameFolder();
+    MakeDirectories(BaseFolder);
+    MakeDirectories(BaseFolder + "Inf");
+    MakeDirectories(BaseFolder + "Saves");
+    ReadOnlyFileMode = true;
+    CopyFileNoOverwrite("game.ctl", BaseFolder + "game.ctl");  // never over an existing copy
+}
+
+// Step 8.
+void ChooseScreenMode(const TCommandLine& cmd) {
+    TControlFile& ctl = GameControlFile();
+    int configured = ctl.ReadInt("options\\vidmode", 0);
+    FullScreenOption = ctl.ReadBool("options\\FullScreen", false);
+    TDesktopSize desktop = DesktopSize();
+    VideoMode = ChooseVideoMode(configured, FullScreenOption, desktop.width, desktop.height);
+    if (configured < 0 || configured > 3) {
+        LogLineAlways("options\\vidmode " + std::to_string(configured) +
+                      " names no screen mode; chosen automatically");
+    }
+    if (cmd.fullScreen) FullScreenOption = true;
+}
+
+}  // namespace
+
+void RunProgramBody(const TCommandLine& cmd) {
+    SetWorkingFolder(cmd);              // 1
+    WriteTest();                        // 2
+    StartLog(BaseFolder + "Game.log");  // 3
+    SetLogCaching(false, false, false);
+    LogGroupsText = cmd.logGroups;  // 4
+    DebugMode = cmd.debug;
+    SetLogMode(2, LogGroupsText + "268");      // 5
+    SavesFolder = UserGameFolder() + "Saves";  // 6
+    MakeDirectories(SavesFolder);
+    char cwd[4096] = "?";
+    if (!::getcwd(cwd, sizeof cwd)) std::strcpy(cwd, "?");
+    LogLine(std::string("Working folder: ") + cwd + ", base folder: " +
+            (BaseFolder.empty() ? "(working folder)" : BaseFolder) + ", saves: " + SavesFolder);
+    OpenGameControlFile();  // 7
+    ChooseScreenMode(cmd);  // 8
+    // 9: keyboard-layout switches need the window, which the host creates later.
+    std::srand(static_cast<unsigned>(std::time(nullptr)) ^
+               static_cast<unsigned>(MillisecondsSinceStart()));
+}
+
+int ProgramMain(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    TCommandLine cmd = ParseCommandLine(args);
+    if (cmd.help) {
+        std::fputs(CommandLineUsage().c_str(), stdout);
+        return 0;
+    }
+    if (!cmd.error.empty()) {
+        std::fprintf(stderr, "orvandel: %s\n%s", cmd.error.c_str(), CommandLineUsage().c_str());
+        return 1;
+    }
+    try {
+        RunProgramBody(cmd);
+        TScreenSize size = VideoModeSize(VideoMode);
+        LogLineAlways("Screen mode " + std::to_string(VideoMode) + " (" +
+                      std::to_string(size.width) + "x" + std::to_string(size.height) + "), " +
+                      (FullScreenOption ? "full screen" : "windowed") +
+                      (DebugMode ? ", debug" : ""));
+        LogLineAlways("The game screens are not built yet; exiting.");
+        CloseGameControlFile();
+        StopLog();
+        return 0;
+    } catch (const std::exception& e) {
+        const std::string message = ExceptionMessage(e);
+        LogLineAlways("Error during start-up: " + message);
+        ShowErrorBox(message);
+        CloseGameControlFile();
+        StopLog();
+        return 1;
+    }
+}
+
+}  // namespace orv
