@@ -399,10 +399,11 @@ TEST_F(SoundSystem, ATrackThatCannotStartIsTriedAgainThenGivenUp) {
 TEST_F(SoundSystem, InstrumentLibrariesAreLoadedOncePerFile) {
     TMemorySoundConfig c;
     for (int i = 1; i <= 7; ++i) {
-        std::string track = "Music\\T" + std::to_string(i);
-        c.Section(track).String(track + "\\file", "t" + std::to_string(i) + ".xm");
+        std::string n = std::to_string(i);
+        std::string track = "Music\\T" + n;
+        c.Section(track).String(track + "\\file", std::string("t").append(n).append(".xm"));
         // t1 and t2 share a library; t3..t7 each bring one, so the cache drops the oldest.
-        c.String(track + "\\lib", i <= 2 ? "LIB.xm" : "lib" + std::to_string(i) + ".xm");
+        c.String(track + "\\lib", i <= 2 ? "LIB.xm" : std::string("lib").append(n).append(".xm"));
     }
     system.Build(c);
     auto calls = Calls();
