@@ -1,6 +1,7 @@
 // TConnection: the caller's handle of one reliable connection. It creates the
 // connection in a network's table and frees it when it goes away (unless the
 // network freed it already after Disconnect(true)). Events name it by Id().
+// The network must outlive its handles.
 #pragma once
 
 #include <cstdint>

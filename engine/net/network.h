@@ -33,7 +33,9 @@ struct TNetworkOptions {
     TNetClock clock;              // milliseconds; empty: TickCount
     TNetListener listener;        // empty: raise the event manager's "NET\Conn\..." events
     // A request that no listening connection takes opens a new connection of
-    // its own (for servers with many clients) instead of being rejected.
+    // its own (for servers with many clients) instead of being rejected. The
+    // owner frees such a connection with DestroyConnection once it has heard
+    // that it closed or broke; until then it keeps its slot and its inbox.
     bool acceptIncoming = false;
     int sendBudget = SendBudgetPerPass;
     size_t inboxLimit = InboxLimitBytes;
