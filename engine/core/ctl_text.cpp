@@ -213,11 +213,20 @@ TCtlValue ParseValueText(const std::string& t) {
 }
 
 std::string ValueText(const TCtlValue& value) {
-    std::string line, done;
     if (value.type == CtlReal && !std::isfinite(value.real)) {
         return std::isnan(value.real) ? "NaN" : value.real > 0 ? "Infinity" : "-Infinity";
     }
-    AppendValue(value, "", false, line, done);
+    // A listing keeps one value on one line: line breaks are shown as \r and \n.
+    auto escaped = [](const std::string& s) {
+        std::string out;
+        for (char c : s) out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+        return out;
+    };
+    TCtlValue shown = value;
+    shown.text = escaped(value.text);
+    for (std::string& item : shown.items) item = escaped(item);
+    std::string line, done;
+    AppendValue(shown, "", false, line, done);
     return line;
 }
 

@@ -32,7 +32,9 @@ std::string WriteCtlText(const TCtlTree& file);
 // The value a value text stands for, typed as the reader types it.
 TCtlValue ParseValueText(const std::string& text);
 
-// The value as the writer writes it, a list on one line.
+// The value as the writer writes it, a list on one line, for listings: it
+// never raises (line breaks show as \r and \n, reals that the text form
+// cannot hold as NaN or Infinity).
 std::string ValueText(const TCtlValue& value);
 
 // A real as the writer writes it: six decimals when they read back the same,
