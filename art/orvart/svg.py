@@ -244,7 +244,7 @@ def parchment(d, x, y, w, h, rx=6, seed=3, edge=True, shade=0.0):
     """A sheet of warm parchment with fibres, stains and darker burnt edges."""
     fill = d.radial([(0, mix(PARCH[0], PARCH[1], shade)), (0.7, mix(PARCH[1], PARCH[2], shade)),
                      (1, PARCH[3])], r=0.75)
-    tex = d.texture(0.035, 4, seed, "#6b4a22", 0.35)
+    tex = d.texture(0.022, 4, seed, "#6b4a22", 0.24)
     fib = d.texture("0.9 0.06", 2, seed + 7, "#7d5b30", 0.18)
     parts = [rect(x, y, w, h, rx, fill=fill, filter=tex), rect(x, y, w, h, rx, fill="#000",
                                                                 fill_opacity=0.001, filter=fib)]

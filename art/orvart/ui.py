@@ -193,7 +193,7 @@ def new_game():
     d.add(window_body(d, 30, 20, W - 60, H - 30, seed=31, rim=18, rx=22))
     d.add(wood(d, 150, 60, 724, 76, 10, seed=33, dark=0.3))
     d.add(gold_rim(d, 150, 60, 724, 76, 10, 2))
-    d.add(plaque(d, W / 2, 30, 260, 36, "NEW GAME", 19))
+    d.add(plaque(d, W / 2, 40, 250, 32, "NEW GAME", 18))
     x, y, w, h = c["Play"]
     d.add(rect(x - 6, y - 6, w + 12, h + 12, 14, fill="#2a1a10", fill_opacity=0.35))
     out.append(Job("images/NewGame/base.png", d.svg(), W, H, mask=("images/NewGame/mask.bmp", 1),
