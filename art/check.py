@@ -139,7 +139,20 @@ def bmp_size(path):
 def main():
     ap = argparse.ArgumentParser(description="checks the game's pictures under data/")
     ap.add_argument("--data", default=os.path.join(HERE, "..", "data"))
+    ap.add_argument("--write-inventory", metavar="FILE",
+                    help="write the list (name, exact or least width and height) for other checkers")
     a = ap.parse_args()
+    if a.write_inventory:
+        with open(a.write_inventory, "w", encoding="utf-8") as fh:
+            fh.write("# name<TAB>kind (= exact size, >= at least, - any)<TAB>width<TAB>height; made by art/check.py\n")
+            for name, size, at_least in expected():
+                if size:
+                    fh.write("%s\t=\t%d\t%d\n" % (name, size[0], size[1]))
+                elif at_least:
+                    fh.write("%s\t>=\t%d\t%d\n" % (name, at_least[0], at_least[1]))
+                else:
+                    fh.write("%s\t-\t0\t0\n" % name)
+        return 0
     faults = 0
     checked = 0
     for name, size, at_least in expected():
