@@ -213,3 +213,35 @@ TEST(SendData, RefusesWhatCannotGo) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(SendPass, ABusyLinkDoesNotStarveTheOthersWhenTheBudgetRunsOut) {
+    TNetHarness h;
+    // A server whose budget ends every pass after one datagram.
+    TNetworkOptions o;
+    o.clock = [&h] { return h.now; };
+    o.listener = [&h](const TNetEvent& e) { h.server.events.push_back(e); };
+    o.acceptIncoming = true;
+    o.sendBudget = 1;
+    h.server.net.reset();
+    h.server.net = std::make_unique<TNetwork>(o);
+    h.server.net->Open(h.wire.Open(h.server.address.address, TNetHarness::ServerPort));
+    std::vector<TConnectionId> clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(h.client.net->CreateConnection(false));
+        h.client.net->Connect(clients.back(), h.server.address);
+    }
+    h.Loop(5);
+    ASSERT_EQ(h.server.Count(TNetEventKind::Connected), 3);
+    std::vector<uint8_t> m(1000, 1);
+    for (const TNetEvent& e : h.server.events) {
+        for (int k = 0; k < 50; ++k) h.server.net->SendData(e.connection, m.data(), m.size(), 0);
+    }
+    h.Loop(60);
+    for (TConnectionId c : clients) EXPECT_GE(h.client.net->Info(c)->inboxMessages, 10u);
+}
+
+}  // namespace
+}  // namespace orv

@@ -92,6 +92,24 @@ TEST(Resend, BreaksThirtySecondsAfterTheFirstSendingOnASlowLoop) {
     EXPECT_EQ(brokenAt - first, 1099u);  // 32 + 57 + 92 + 137 + 192 + 257 + 332
 }
 
+TEST(Resend, DatagramsThatWaitedInTheQueueAreNotResentAtOnce) {
+    // A long message on a slow line (1 s each way): its later datagrams wait
+    // seconds behind the first ones, and their resend timers start when they
+    // first go out, so none of them burns its ten sends before an answer can come.
+    TNetHarness h;
+    TConnectionId s, c;
+    h.Connect(s, c);
+    TFaultRule slow;
+    slow.delayMs = 1000;
+    h.wire.SetRule(slow);
+    std::vector<uint8_t> m(MaxMessageSize, 0x42);
+    h.client.net->SendData(c, m.data(), m.size(), 0);
+    ASSERT_TRUE(h.LoopUntil([&] { return h.server.Count(TNetEventKind::Message) == 1; }, 20000));
+    EXPECT_EQ(h.server.net->TakeMessage(s), m);
+    EXPECT_EQ(h.client.Count(TNetEventKind::Broken), 0);
+    EXPECT_LT(h.client.net->Stats().resentDatagrams, 22u * 4);
+}
+
 TEST(KeepAlive, IdleLinkIsProbedAndAcknowledged) {
     TNetHarness h;
     TConnectionId s, c;
