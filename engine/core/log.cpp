@@ -167,7 +167,11 @@ void LogLine(const std::string& text, int group) {
             if (s.mode != 2 || s.fileName.empty() || (group > 0 && !s.groupEnabled[group])) return;
         }
         std::string line = LogTimeStamp(NowUnixMs());
-        if (group > 0) line += "[" + std::to_string(group) + "] ";
+        if (group > 0) {
+            line += '[';
+            line += std::to_string(group);
+            line += "] ";
+        }
         line += text;
         std::lock_guard guard(ServiceLock());
         if (s.fileName.empty()) return;

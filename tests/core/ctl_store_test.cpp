@@ -19,6 +19,13 @@ namespace {
 using test::ReadFile;
 using test::WriteFile;
 
+// prefix + number (built step by step: GCC 12 warns wrongly about "k" + std::to_string).
+std::string Numbered(const char* prefix, int n) {
+    std::string s(prefix);
+    s += std::to_string(n);
+    return s;
+}
+
 class CtlStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -220,7 +227,7 @@ TEST_F(CtlStoreTest, ReadersAreSafeWhileFilesLoad) {
     for (int i = 0; i < 30; ++i) {
         int b = LoadControlFile(dir + "/big.ctl");
         KeyWriteInt("big.ctl:\\s7\\v", i);
-        KeyWriteString("game.ctl:\\options\\Name", "n" + std::to_string(i));
+        KeyWriteString("game.ctl:\\options\\Name", Numbered("n", i));
         UnloadControlFile(b);
     }
     stop = true;

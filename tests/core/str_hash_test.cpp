@@ -9,6 +9,13 @@ namespace {
 
 using THash = TStrHash<int>;
 
+// prefix + number (built step by step: GCC 12 warns wrongly about "k" + std::to_string).
+std::string Numbered(const char* prefix, int n) {
+    std::string s(prefix);
+    s += std::to_string(n);
+    return s;
+}
+
 TEST(StrHash, PutGetRemoveAndStatus) {
     THash h;
     int one = 1, two = 2;
@@ -60,7 +67,7 @@ TEST(StrHash, BucketCapacityGrowsAndShrinksByTheRule) {
     EXPECT_EQ(capacity, 1);
     std::vector<int> seen{capacity};
     for (int i = 0; i < 20; ++i) {
-        h.Put("k" + std::to_string(i), &x);
+        h.Put(Numbered("k", i), &x);
         if (h.BucketCapacity(0) != seen.back()) seen.push_back(h.BucketCapacity(0));
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 9, 19, 31}));
@@ -69,12 +76,12 @@ TEST(StrHash, BucketCapacityGrowsAndShrinksByTheRule) {
     h.Remove("k19");
     EXPECT_EQ(h.BucketCapacity(0), 23);
     for (int i = 19; i < 24; ++i)
-        h.Put("k" + std::to_string(i), &x);  // 24 entries
+        h.Put(Numbered("k", i), &x);  // 24 entries
     EXPECT_EQ(h.BucketCapacity(0), 36);
     h.Remove("k23");  // 23 entries, 13 free
     EXPECT_EQ(h.BucketCapacity(0), 28);
     for (int i : {22, 21, 20})
-        h.Remove("k" + std::to_string(i));
+        h.Remove(Numbered("k", i));
     EXPECT_EQ(h.BucketSize(0), 20);
     EXPECT_EQ(h.BucketCapacity(0), 28);
     h.Remove("k0");  // 19 entries: 28 - 19 exceeds 8
@@ -82,7 +89,7 @@ TEST(StrHash, BucketCapacityGrowsAndShrinksByTheRule) {
     EXPECT_EQ(h.BucketCapacity(0), 20);
     // The last entry took the removed one's place: all others are still found.
     for (int i = 1; i < 20; ++i)
-        EXPECT_EQ(h.Get("k" + std::to_string(i)), &x) << i;
+        EXPECT_EQ(h.Get(Numbered("k", i)), &x) << i;
 }
 
 }  // namespace

@@ -13,6 +13,13 @@
 namespace orv {
 namespace {
 
+// prefix + number (built step by step: GCC 12 warns wrongly about "k" + std::to_string).
+std::string Numbered(const char* prefix, int n) {
+    std::string s(prefix);
+    s += std::to_string(n);
+    return s;
+}
+
 TEST(Threads, RegisteredNamesAndUnknownIds) {
     EXPECT_THROW(UnregisterThread(), EError);
     RegisterThread("ControlThread");
@@ -32,7 +39,7 @@ TEST(Threads, RegisteredNamesAndUnknownIds) {
 
 TEST(Threads, TheTableHoldsAHundredEntries) {
     for (int i = 0; i < 100; ++i)
-        RegisterThread("T" + std::to_string(i));
+        RegisterThread(Numbered("T", i));
     try {
         RegisterThread("one too many");
         ADD_FAILURE();
