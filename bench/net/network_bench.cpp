@@ -24,7 +24,8 @@ struct TFarm {
         o.clock = [f] { return f->now; };
         o.acceptIncoming = acceptAll;
         o.listener = [f, acceptAll](const TNetEvent& e) {
-            if (acceptAll && e.kind == TNetEventKind::Connected) f->serverSide.push_back(e.connection);
+            if (acceptAll && e.kind == TNetEventKind::Connected)
+                f->serverSide.push_back(e.connection);
         };
         return o;
     }
@@ -36,7 +37,8 @@ struct TFarm {
             clientSide.push_back(clients.CreateConnection(false));
             clients.Connect(clientSide.back(), {MakeAddress(10, 0, 0, 1), 4996});
         }
-        while (static_cast<int>(serverSide.size()) < links) Loop();
+        while (static_cast<int>(serverSide.size()) < links)
+            Loop();
     }
 
     void Loop() {
@@ -48,7 +50,8 @@ struct TFarm {
 
 void BM_ServerStepIdle(benchmark::State& state) {
     TFarm farm(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 500; ++i) farm.Loop();  // into the keep-alive rhythm
+    for (int i = 0; i < 500; ++i)
+        farm.Loop();  // into the keep-alive rhythm
     for (auto _ : state) {
         farm.now += 10;
         farm.server.Step();
@@ -79,7 +82,8 @@ void BM_ServerStepTraffic(benchmark::State& state) {
         farm.server.Step();
         state.PauseTiming();
         for (TConnectionId id : farm.serverSide) {
-            while (farm.server.TakeMessage(id)) ++messages;
+            while (farm.server.TakeMessage(id))
+                ++messages;
         }
         state.ResumeTiming();
     }

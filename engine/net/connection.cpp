@@ -10,25 +10,39 @@ TConnection::TConnection(bool accept) : TConnection(DefaultNetwork(), accept) {}
 TConnection::TConnection(TNetwork& network, bool accept)
     : network_(network), id_(network.CreateConnection(accept)) {}
 
-TConnection::~TConnection() { network_.DestroyConnection(id_); }
+TConnection::~TConnection() {
+    network_.DestroyConnection(id_);
+}
 
-void TConnection::Connect(uint32_t address, uint16_t port) { Connect(TNetAddress{address, port}); }
-void TConnection::Connect(TNetAddress peer) { network_.Connect(id_, peer); }
-void TConnection::Disconnect(bool freeAfter) { network_.Disconnect(id_, freeAfter); }
+void TConnection::Connect(uint32_t address, uint16_t port) {
+    Connect(TNetAddress{address, port});
+}
+void TConnection::Connect(TNetAddress peer) {
+    network_.Connect(id_, peer);
+}
+void TConnection::Disconnect(bool freeAfter) {
+    network_.Disconnect(id_, freeAfter);
+}
 
 void TConnection::SendData(const void* data, size_t length, int delayMs) {
     network_.SendData(id_, data, length, delayMs);
 }
 
-std::optional<std::vector<uint8_t>> TConnection::TakeMessage() { return network_.TakeMessage(id_); }
+std::optional<std::vector<uint8_t>> TConnection::TakeMessage() {
+    return network_.TakeMessage(id_);
+}
 
-bool TConnection::Connected() const { return network_.IsConnected(id_); }
+bool TConnection::Connected() const {
+    return network_.IsConnected(id_);
+}
 
 int32_t TConnection::State() const {
     auto info = network_.Info(id_);
     return info ? info->state : ConnNotRegistered;
 }
 
-std::optional<TConnectionInfo> TConnection::Info() const { return network_.Info(id_); }
+std::optional<TConnectionInfo> TConnection::Info() const {
+    return network_.Info(id_);
+}
 
 }  // namespace orv

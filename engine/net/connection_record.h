@@ -14,9 +14,9 @@ namespace orv {
 // One outgoing data datagram.
 struct TOutPacket {
     uint16_t number = 0;
-    uint32_t timer = 0;       // loop tick at which it is due
-    int attempts = 0;         // times sent
-    int64_t firstSent = -1;   // clock ms of the first sending; -1 before it
+    uint32_t timer = 0;      // loop tick at which it is due
+    int attempts = 0;        // times sent
+    int64_t firstSent = -1;  // clock ms of the first sending; -1 before it
     std::vector<uint8_t> payload;
 };
 
@@ -33,8 +33,8 @@ struct TConnectionRecord {
     uint16_t requestNumber = 0;  // the number our connection request carries
     std::deque<TOutPacket> out;  // oldest first; only the first is in flight
     uint32_t lastSendTick = 0;
-    uint16_t outNumber = 0;      // number of the last datagram made in this session
-    uint16_t lastInNumber = 0;   // number of the last data datagram taken from the peer
+    uint16_t outNumber = 0;     // number of the last datagram made in this session
+    uint16_t lastInNumber = 0;  // number of the last data datagram taken from the peer
     TMessageAssembler assembler;
     std::deque<std::vector<uint8_t>> inbox;  // delivered, not yet taken
     size_t inboxBytes = 0;

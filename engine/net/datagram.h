@@ -10,12 +10,12 @@
 namespace orv {
 
 enum TDatagramKind : uint8_t {
-    DgRequest = 1,         // id = requester's session id; number = two random bytes
-    DgAcceptance = 2,      // echoes the request's header; payload = acceptor's session id
-    DgRejection = 3,       // echoes the request's header
-    DgDisconnect = 4,      // id = the receiver's session id; number 0
-    DgData = 5,            // id = the receiver's session id; payload = a slice of the stream
-    DgAcknowledgement = 6, // id = the data sender's session id; number of the datagram
+    DgRequest = 1,          // id = requester's session id; number = two random bytes
+    DgAcceptance = 2,       // echoes the request's header; payload = acceptor's session id
+    DgRejection = 3,        // echoes the request's header
+    DgDisconnect = 4,       // id = the receiver's session id; number 0
+    DgData = 5,             // id = the receiver's session id; payload = a slice of the stream
+    DgAcknowledgement = 6,  // id = the data sender's session id; number of the datagram
 };
 
 struct TDatagramHeader {

@@ -11,7 +11,9 @@ uint64_t TFaultDice::Next() {
     return z ^ (z >> 31);
 }
 
-double TFaultDice::Uniform() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+double TFaultDice::Uniform() {
+    return static_cast<double>(Next() >> 11) * 0x1.0p-53;
+}
 
 TFaultFate TFaultDice::Roll(size_t size) {
     TFaultFate f;
@@ -52,8 +54,9 @@ bool TFaultySocket::Receive(uint8_t* buffer, size_t capacity, TReceivedDatagram&
         size_t size = std::min(info.size, scratch_.size());
         TFaultFate fate = dice_.Roll(size);
         for (int i = 0; i < fate.copies; ++i) {
-            THeld h{now + fate.delayMs[i], order_++, info,
-                    std::vector<uint8_t>(scratch_.begin(), scratch_.begin() + static_cast<long>(size))};
+            THeld h{
+                now + fate.delayMs[i], order_++, info,
+                std::vector<uint8_t>(scratch_.begin(), scratch_.begin() + static_cast<long>(size))};
             ApplyFate(fate, h.data);
             h.info.size = h.data.size();
             held_.push_back(std::move(h));

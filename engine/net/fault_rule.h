@@ -28,10 +28,10 @@ struct TFaultRule {
 
 // What happens to one datagram.
 struct TFaultFate {
-    int copies = 1;                   // 0 lost, 1, or 2 duplicated
-    int64_t delayMs[2] = {0, 0};      // per copy
-    size_t cutTo = SIZE_MAX;          // new length when cut
-    size_t corruptAt = SIZE_MAX;      // byte index changed (xor corruptMask)
+    int copies = 1;               // 0 lost, 1, or 2 duplicated
+    int64_t delayMs[2] = {0, 0};  // per copy
+    size_t cutTo = SIZE_MAX;      // new length when cut
+    size_t corruptAt = SIZE_MAX;  // byte index changed (xor corruptMask)
     uint8_t corruptMask = 0;
 };
 

@@ -143,7 +143,8 @@ void TMemoryNetwork::Inject(const TMemoryDatagram& datagram) {
 size_t TMemoryNetwork::InFlight() const {
     std::lock_guard guard(state_->mutex);
     size_t n = 0;
-    for (const auto& [key, queue] : state_->ports) n += queue.size();
+    for (const auto& [key, queue] : state_->ports)
+        n += queue.size();
     return n;
 }
 

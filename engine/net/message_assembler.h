@@ -27,8 +27,8 @@ public:
 
 private:
     bool inMessage_ = false;
-    size_t expected_ = 0;          // length of the message in progress
-    std::vector<uint8_t> partial_; // its bytes so far
+    size_t expected_ = 0;           // length of the message in progress
+    std::vector<uint8_t> partial_;  // its bytes so far
 };
 
 }  // namespace orv

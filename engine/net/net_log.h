@@ -20,7 +20,9 @@ inline std::string ErrorMessage(const std::exception& e) {
 }
 
 // Whether per-datagram lines (group 6) are written, so they are only built then.
-inline bool NetTraceOn() { return LogMode() == 2 && LogGroupEnabled(LogNetwork); }
+inline bool NetTraceOn() {
+    return LogMode() == 2 && LogGroupEnabled(LogNetwork);
+}
 
 inline std::string ShortDump(const uint8_t* p, size_t n, size_t most) {
     return HexDump(p, std::min(n, most));

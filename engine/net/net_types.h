@@ -16,12 +16,12 @@ namespace orv {
 using TConnectionId = uint32_t;
 constexpr TConnectionId NoConnection = 0;
 
-constexpr int ConnectionSlots = 4096;        // slot = session id & 0xFFF
+constexpr int ConnectionSlots = 4096;  // slot = session id & 0xFFF
 constexpr uint32_t SlotMask = 0xFFF;
 constexpr int MaxLiveConnections = 4000;
 constexpr size_t DatagramHeaderSize = 8;
-constexpr size_t MaxPayload = 1400;          // payload bytes per data datagram
-constexpr size_t AppendLimit = 699;          // an unsent datagram takes more messages up to this size
+constexpr size_t MaxPayload = 1400;  // payload bytes per data datagram
+constexpr size_t AppendLimit = 699;  // an unsent datagram takes more messages up to this size
 constexpr size_t ReceiveBufferSize = 16500;
 constexpr int LoopSleepMs = 10;              // one loop tick is about 10 ms
 constexpr int BreakAtAttempt = 11;           // ten sends, broken at the 11th due time
@@ -30,21 +30,22 @@ constexpr int SendBudgetPerPass = 8192;      // payload + DatagramOverhead per d
 constexpr int DatagramOverhead = 60;
 constexpr uint32_t KeepAliveIdleTicks = 100;
 constexpr size_t EventsPerPass = 1000;
-constexpr float FirstPing = 0.15f;           // seconds
+constexpr float FirstPing = 0.15f;  // seconds
 constexpr uint32_t FirstLoopTick = 10000;
-constexpr size_t MaxMessageSize = 30000;     // bytes of one message, prefix not counted
+constexpr size_t MaxMessageSize = 30000;  // bytes of one message, prefix not counted
 constexpr size_t LengthPrefixSize = 4;
-constexpr size_t InboxLimitBytes = 1 << 20;  // undelivered bytes before a connection stops taking data
+constexpr size_t InboxLimitBytes =
+    1 << 20;  // undelivered bytes before a connection stops taking data
 
 // Connection states; a connection is connected exactly in ConnConnected.
 enum TConnectionState : int32_t {
     ConnNotRegistered = 0,
-    ConnIdle = 1,             // ready; with accept set it listens
-    ConnDisconnected = 3,     // disconnected by this side
+    ConnIdle = 1,          // ready; with accept set it listens
+    ConnDisconnected = 3,  // disconnected by this side
     ConnClosedByPeer = 4,
-    ConnBroken = 5,           // a datagram could not be delivered, or the peer sent garbage
-    ConnWanted = 20,          // Connect called, the request is not out yet
-    ConnRequested = 21,       // request sent, waiting for the acceptance
+    ConnBroken = 5,      // a datagram could not be delivered, or the peer sent garbage
+    ConnWanted = 20,     // Connect called, the request is not out yet
+    ConnRequested = 21,  // request sent, waiting for the acceptance
     ConnConnected = 30,
     ConnDisconnectWanted = 40,
 };
@@ -92,13 +93,13 @@ struct TConnectionInfo {
     bool connected = false;
     bool accept = false;
     TNetAddress remote;
-    uint32_t localId = 0;   // this side's session id, new for every session
-    uint32_t remoteId = 0;  // the peer's session id
-    float ping = FirstPing;     // latest round trip, seconds
-    float avgPing = FirstPing;  // smoothed round trip, seconds
-    size_t queuedDatagrams = 0; // outgoing datagrams not yet acknowledged
+    uint32_t localId = 0;        // this side's session id, new for every session
+    uint32_t remoteId = 0;       // the peer's session id
+    float ping = FirstPing;      // latest round trip, seconds
+    float avgPing = FirstPing;   // smoothed round trip, seconds
+    size_t queuedDatagrams = 0;  // outgoing datagrams not yet acknowledged
     size_t queuedBytes = 0;
-    size_t inboxMessages = 0;   // delivered messages not yet taken
+    size_t inboxMessages = 0;  // delivered messages not yet taken
     size_t inboxBytes = 0;
 };
 
@@ -108,10 +109,10 @@ struct TNetStats {
     uint64_t sentBytes = 0;
     uint64_t receivedDatagrams = 0;
     uint64_t receivedBytes = 0;
-    uint64_t resentDatagrams = 0;    // sends of a data datagram after its first
+    uint64_t resentDatagrams = 0;  // sends of a data datagram after its first
     uint64_t deliveredMessages = 0;
     uint64_t brokenLinks = 0;
-    uint64_t droppedDatagrams = 0;   // ignored: unknown session, wrong peer, malformed, too large
+    uint64_t droppedDatagrams = 0;  // ignored: unknown session, wrong peer, malformed, too large
 };
 
 }  // namespace orv

@@ -25,13 +25,16 @@ TNetwork::TNetwork(TNetworkOptions options)
 TNetwork::~TNetwork() {
     StopThread();
     TLockGuard guard(lock_);
-    for (auto& c : table_) c.reset();
+    for (auto& c : table_)
+        c.reset();
     used_.fill(0);
     live_ = 0;
     socket_.reset();
 }
 
-int64_t TNetwork::Now() const { return options_.clock ? options_.clock() : TickCount(); }
+int64_t TNetwork::Now() const {
+    return options_.clock ? options_.clock() : TickCount();
+}
 
 // ---- socket ----
 
@@ -40,7 +43,9 @@ void TNetwork::Open(std::unique_ptr<TDatagramSocket> socket) {
     socket_ = std::move(socket);
 }
 
-void TNetwork::OpenPort(uint16_t port) { Open(std::make_unique<UDPSocket2>(port, 0, true)); }
+void TNetwork::OpenPort(uint16_t port) {
+    Open(std::make_unique<UDPSocket2>(port, 0, true));
+}
 
 void TNetwork::CloseSocket() {
     TLockGuard guard(lock_);
@@ -84,7 +89,8 @@ TConnectionRecord* TNetwork::NewRecord(bool accept) {
         throw EError("Too many connections: " + std::to_string(live_) + " are live");
     }
     uint32_t slot = OsRandom32() & SlotMask;
-    while (table_[slot]) slot = (slot + 1) & SlotMask;
+    while (table_[slot])
+        slot = (slot + 1) & SlotMask;
     serial_ = (serial_ + 1) & 0xFFFFF;
     if (serial_ == 0) serial_ = 1;
     auto c = std::make_unique<TConnectionRecord>();
@@ -248,7 +254,8 @@ std::optional<TConnectionInfo> TNetwork::Info(TConnectionId id) const {
     i.ping = c->ping;
     i.avgPing = c->avgPing;
     i.queuedDatagrams = c->out.size();
-    for (const TOutPacket& p : c->out) i.queuedBytes += p.payload.size();
+    for (const TOutPacket& p : c->out)
+        i.queuedBytes += p.payload.size();
     i.inboxMessages = c->inbox.size();
     i.inboxBytes = c->inboxBytes;
     return i;
@@ -350,11 +357,14 @@ void TNetwork::StopThread() {
     thread_.join();
 }
 
-bool TNetwork::ThreadRunning() const { return running_.load(); }
+bool TNetwork::ThreadRunning() const {
+    return running_.load();
+}
 
 void TNetwork::ThreadMain() {
     try {
-        LogLine(ElapsedText() + " NET: Initializing, threadID=" + std::to_string(CurrentThreadId()));
+        LogLine(ElapsedText() +
+                " NET: Initializing, threadID=" + std::to_string(CurrentThreadId()));
         while (!terminate_.load()) {
             try {
                 Step();

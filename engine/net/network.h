@@ -30,8 +30,8 @@ struct TConnectionRecord;
 struct TDatagramHeader;
 
 struct TNetworkOptions {
-    TNetClock clock;              // milliseconds; empty: TickCount
-    TNetListener listener;        // empty: raise the event manager's "NET\Conn\..." events
+    TNetClock clock;        // milliseconds; empty: TickCount
+    TNetListener listener;  // empty: raise the event manager's "NET\Conn\..." events
     // A request that no listening connection takes opens a new connection of
     // its own (for servers with many clients) instead of being rejected. The
     // owner frees such a connection with DestroyConnection once it has heard
@@ -118,8 +118,8 @@ private:
     void HandleRequest(const TDatagramHeader& h, size_t n, TNetAddress from, TEvents& events);
     void HandleAcceptance(TConnectionRecord* c, const TDatagramHeader& h, const uint8_t* p,
                           size_t n, TNetAddress from, TEvents& events);
-    void HandleRejection(TConnectionRecord* c, const TDatagramHeader& h, size_t n,
-                         TNetAddress from, TEvents& events);
+    void HandleRejection(TConnectionRecord* c, const TDatagramHeader& h, size_t n, TNetAddress from,
+                         TEvents& events);
     void HandleDisconnect(TConnectionRecord* c, const TDatagramHeader& h, size_t n,
                           TNetAddress from, TEvents& events);
     void HandleData(TConnectionRecord* c, const TDatagramHeader& h, const uint8_t* p, size_t n,
@@ -159,10 +159,10 @@ private:
     std::array<std::unique_ptr<TConnectionRecord>, ConnectionSlots> table_;
     std::array<uint64_t, ConnectionSlots / 64> used_{};  // a bit per occupied slot
     int live_ = 0;
-    uint32_t serial_ = 0;         // upper part of the next handle
+    uint32_t serial_ = 0;  // upper part of the next handle
     uint32_t tick_ = FirstLoopTick;
-    bool work_ = false;           // some connection wants to connect or disconnect
-    int sendCursor_ = 0;          // where the next send pass starts
+    bool work_ = false;   // some connection wants to connect or disconnect
+    int sendCursor_ = 0;  // where the next send pass starts
     std::unique_ptr<TDatagramSocket> socket_;
     std::vector<uint8_t> buffer_;
     TNetStats stats_;

@@ -11,7 +11,9 @@
 namespace orv {
 namespace {
 
-std::string From(TNetAddress a) { return AddressText(a.address) + ":" + std::to_string(a.port); }
+std::string From(TNetAddress a) {
+    return AddressText(a.address) + ":" + std::to_string(a.port);
+}
 
 // An acceptance or rejection must come from where the request went; a
 // request sent to the broadcast address may be answered by any host.
@@ -73,12 +75,23 @@ void TNetwork::HandleDatagram(const uint8_t* p, size_t n, TNetAddress from, TEve
         return;
     }
     switch (h.kind) {
-        case DgAcceptance: HandleAcceptance(c, h, p, n, from, events); break;
-        case DgRejection: HandleRejection(c, h, n, from, events); break;
-        case DgDisconnect: HandleDisconnect(c, h, n, from, events); break;
-        case DgData: HandleData(c, h, p, n, from, events); break;
-        case DgAcknowledgement: HandleAcknowledgement(c, h, n, from, events); break;
-        default: break;
+        case DgAcceptance:
+            HandleAcceptance(c, h, p, n, from, events);
+            break;
+        case DgRejection:
+            HandleRejection(c, h, n, from, events);
+            break;
+        case DgDisconnect:
+            HandleDisconnect(c, h, n, from, events);
+            break;
+        case DgData:
+            HandleData(c, h, p, n, from, events);
+            break;
+        case DgAcknowledgement:
+            HandleAcknowledgement(c, h, n, from, events);
+            break;
+        default:
+            break;
     }
 }
 
@@ -176,7 +189,8 @@ void TNetwork::HandleRejection(TConnectionRecord* c, const TDatagramHeader& h, s
                                TNetAddress from, TEvents& events) {
     if (n != DatagramHeaderSize || c->state != ConnRequested || h.number != c->requestNumber ||
         !FromAsked(c, from)) {
-        LogLine("NET: rejection ignored, conn " + std::to_string(c->Slot()) + " from " + From(from));
+        LogLine("NET: rejection ignored, conn " + std::to_string(c->Slot()) + " from " +
+                From(from));
         ++stats_.droppedDatagrams;
         return;
     }
@@ -219,23 +233,27 @@ void TNetwork::HandleData(TConnectionRecord* c, const TDatagramHeader& h, const 
     if (!c->LinkUp()) {
         if (NetTraceOn()) {
             LogLine("NET: packet " + std::to_string(h.number) + " for conn " +
-                    std::to_string(c->Slot()) + " that is not connected", LogNetwork);
+                        std::to_string(c->Slot()) + " that is not connected",
+                    LogNetwork);
         }
         ++stats_.droppedDatagrams;
         return;
     }
     bool fromPeer = c->remote == from;
     if (size > MaxPayload) {
-        if (fromPeer) BreakLink(c, "data datagram of " + std::to_string(size) + " bytes", events);
-        else ++stats_.droppedDatagrams;
+        if (fromPeer)
+            BreakLink(c, "data datagram of " + std::to_string(size) + " bytes", events);
+        else
+            ++stats_.droppedDatagrams;
         return;
     }
     int diff = static_cast<int>(h.number) - static_cast<int>(c->lastInNumber);
     if (diff < -60000) diff += 65536;
     if (NetTraceOn()) {
-        LogLine("NET: packet " + std::to_string(h.number) + " received from conn: " +
-                std::to_string(c->Slot()) + " size " + std::to_string(size) + "\r\n" +
-                ShortDump(payload, size, 64), LogNetwork);
+        LogLine("NET: packet " + std::to_string(h.number) +
+                    " received from conn: " + std::to_string(c->Slot()) + " size " +
+                    std::to_string(size) + "\r\n" + ShortDump(payload, size, 64),
+                LogNetwork);
     }
     std::vector<uint8_t> ack = MakeDatagram({c->remoteId, h.number, DgAcknowledgement, 0});
     if (diff < 1) {
@@ -251,30 +269,34 @@ void TNetwork::HandleData(TConnectionRecord* c, const TDatagramHeader& h, const 
         // One datagram is in flight at a time, so this cannot be the peer's next one.
         if (NetTraceOn()) {
             LogLine("NET: packet " + std::to_string(h.number) + " out of order, conn " +
-                    std::to_string(c->Slot()) + " expects " +
-                    std::to_string(static_cast<uint16_t>(c->lastInNumber + 1)), LogNetwork);
+                        std::to_string(c->Slot()) + " expects " +
+                        std::to_string(static_cast<uint16_t>(c->lastInNumber + 1)),
+                    LogNetwork);
         }
         ++stats_.droppedDatagrams;
         return;
     }
     std::string fault = c->assembler.Check(payload, size);
     if (!fault.empty()) {
-        if (fromPeer) BreakLink(c, fault, events);
-        else ++stats_.droppedDatagrams;
+        if (fromPeer)
+            BreakLink(c, fault, events);
+        else
+            ++stats_.droppedDatagrams;
         return;
     }
     if (c->inboxBytes > options_.inboxLimit) {
         // The reader is behind: leave the datagram unacknowledged for a resend.
         if (NetTraceOn()) {
             LogLine("NET: inbox of conn " + std::to_string(c->Slot()) + " full, packet " +
-                    std::to_string(h.number) + " left for a resend", LogNetwork);
+                        std::to_string(h.number) + " left for a resend",
+                    LogNetwork);
         }
         ++stats_.droppedDatagrams;
         return;
     }
     if (!fromPeer) {
-        LogLine("NET: remote address changed, conn: " + std::to_string(c->Slot()) + " ip: " +
-                AddressText(from.address) + " port: " + std::to_string(from.port));
+        LogLine("NET: remote address changed, conn: " + std::to_string(c->Slot()) +
+                " ip: " + AddressText(from.address) + " port: " + std::to_string(from.port));
         c->remote = from;
     }
     try {
@@ -289,8 +311,9 @@ void TNetwork::HandleData(TConnectionRecord* c, const TDatagramHeader& h, const 
     for (auto& m : messages) {
         if (NetTraceOn()) {
             LogLine("NET: message received from conn " + std::to_string(c->Slot()) + ", " +
-                    From(c->remote) + " size " + std::to_string(m.size()) + "\r\n" +
-                    ShortDump(m.data(), m.size(), 32), LogNetwork);
+                        From(c->remote) + " size " + std::to_string(m.size()) + "\r\n" +
+                        ShortDump(m.data(), m.size(), 32),
+                    LogNetwork);
         }
         c->inboxBytes += m.size();
         c->inbox.push_back(std::move(m));
@@ -321,8 +344,9 @@ void TNetwork::HandleAcknowledgement(TConnectionRecord* c, const TDatagramHeader
     c->out.pop_front();
     if (NetTraceOn()) {
         LogLine("NET: conn: " + std::to_string(c->Slot()) + ", packet " + std::to_string(h.number) +
-                " confirmed, avg ping: " +
-                std::to_string(static_cast<int>(std::lround(c->avgPing * 1000))), LogNetwork);
+                    " confirmed, avg ping: " +
+                    std::to_string(static_cast<int>(std::lround(c->avgPing * 1000))),
+                LogNetwork);
     }
 }
 

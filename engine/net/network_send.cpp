@@ -14,10 +14,14 @@
 namespace orv {
 namespace {
 
-std::string To(TNetAddress a) { return AddressText(a.address) + ":" + std::to_string(a.port); }
+std::string To(TNetAddress a) {
+    return AddressText(a.address) + ":" + std::to_string(a.port);
+}
 
 // Wrap-safe "tick a is not later than tick b".
-bool NotLater(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) <= 0; }
+bool NotLater(uint32_t a, uint32_t b) {
+    return static_cast<int32_t>(a - b) <= 0;
+}
 
 // Ticks until a datagram is due again after its attempts-th sending.
 uint32_t ResendDelay(float avgPing, int attempts, size_t payload) {
@@ -28,12 +32,12 @@ uint32_t ResendDelay(float avgPing, int attempts, size_t payload) {
 
 }  // namespace
 
-void TNetwork::QueueMessage(TConnectionRecord* c, const uint8_t* data, size_t length,
-                            int delayMs) {
+void TNetwork::QueueMessage(TConnectionRecord* c, const uint8_t* data, size_t length, int delayMs) {
     bool trace = NetTraceOn();
     if (trace) {
         LogLine("NET: outgoing message, conn " + std::to_string(c->Slot()) + " size " +
-                std::to_string(length) + "\r\n" + ShortDump(data, length, 32), LogNetwork);
+                    std::to_string(length) + "\r\n" + ShortDump(data, length, 32),
+                LogNetwork);
     }
     uint32_t delayTicks = static_cast<uint32_t>(std::max(delayMs, 0) / 10);
     auto newPacket = [&](uint32_t delay) -> TOutPacket& {
@@ -45,8 +49,9 @@ void TNetwork::QueueMessage(TConnectionRecord* c, const uint8_t* data, size_t le
     if (c->out.empty()) {
         TOutPacket& p = newPacket(delayTicks);
         if (trace) {
-            LogLine("NET: new packet created " + std::to_string(p.number) + ", time: " +
-                    std::to_string(p.timer), LogNetwork);
+            LogLine("NET: new packet created " + std::to_string(p.number) +
+                        ", time: " + std::to_string(p.timer),
+                    LogNetwork);
         }
     }
     TOutPacket* last = &c->out.back();
@@ -54,7 +59,8 @@ void TNetwork::QueueMessage(TConnectionRecord* c, const uint8_t* data, size_t le
         last = &newPacket(delayTicks);
         if (trace) {
             LogLine("NET: new packet created(2) " + std::to_string(last->number) + ", time " +
-                    std::to_string(last->timer), LogNetwork);
+                        std::to_string(last->timer),
+                    LogNetwork);
         }
     } else if (trace) {
         LogLine("NET: appending to packet " + std::to_string(last->number), LogNetwork);
@@ -95,10 +101,11 @@ void TNetwork::SendPass(TEvents& events) {
         TOutPacket& p = c->out.front();
         if (!NotLater(p.timer, tick_)) return;
         ++p.attempts;
-        if (p.attempts >= BreakAtAttempt || (p.firstSent >= 0 && now - p.firstSent > MaxDatagramAgeMs)) {
+        if (p.attempts >= BreakAtAttempt ||
+            (p.firstSent >= 0 && now - p.firstSent > MaxDatagramAgeMs)) {
             LogLine("NET: cannot deliver pkt " + std::to_string(p.number) + " to " + To(c->remote) +
-                    " (" + std::to_string(p.attempts) + "), connection broken: " +
-                    std::to_string(slot));
+                    " (" + std::to_string(p.attempts) +
+                    "), connection broken: " + std::to_string(slot));
             FreeAll(c);
             c->state = ConnBroken;
             ++stats_.brokenLinks;
@@ -129,9 +136,10 @@ void TNetwork::SendPass(TEvents& events) {
         budget += static_cast<int>(p.payload.size()) + DatagramOverhead;
         if (NetTraceOn()) {
             LogLine("NET: Sending with conn: " + std::to_string(slot) + " (" + To(c->remote) +
-                    ") size: " + std::to_string(p.payload.size()) + ", pkt: " +
-                    std::to_string(p.number) + " timer: " + std::to_string(tick_) + "\r\n" +
-                    ShortDump(p.payload.data(), p.payload.size(), 32), LogNetwork);
+                        ") size: " + std::to_string(p.payload.size()) +
+                        ", pkt: " + std::to_string(p.number) + " timer: " + std::to_string(tick_) +
+                        "\r\n" + ShortDump(p.payload.data(), p.payload.size(), 32),
+                    LogNetwork);
         }
         if (budget > options_.sendBudget) {
             sendCursor_ = (slot + 1) & static_cast<int>(SlotMask);
@@ -158,7 +166,8 @@ void TNetwork::Housekeeping() {
     ForEachUsed(group * groupSize, groupSize, [&](int slot) {
         TConnectionRecord* c = table_[slot].get();
         if (c->state != ConnConnected || !c->out.empty()) return;
-        if (static_cast<int32_t>(tick_ - c->lastSendTick) <= static_cast<int32_t>(KeepAliveIdleTicks)) {
+        if (static_cast<int32_t>(tick_ - c->lastSendTick) <=
+            static_cast<int32_t>(KeepAliveIdleTicks)) {
             return;
         }
         TOutPacket& p = c->out.emplace_back();
@@ -166,7 +175,8 @@ void TNetwork::Housekeeping() {
         p.timer = tick_;
         if (NetTraceOn()) {
             LogLine("NET: ping packet " + std::to_string(p.number) + " created for conn " +
-                    std::to_string(slot), LogNetwork);
+                        std::to_string(slot),
+                    LogNetwork);
         }
     });
     if (work_ && socket_) {
@@ -189,7 +199,8 @@ void TNetwork::ServeRequestsAndDisconnects() {
             }
             c->state = ConnRequested;
         } else if (c->state == ConnDisconnectWanted) {
-            LogLine("NET: sending conn " + std::to_string(slot) + " disconnect to " + To(c->remote));
+            LogLine("NET: sending conn " + std::to_string(slot) + " disconnect to " +
+                    To(c->remote));
             try {
                 SendRaw(c->remote, MakeDatagram({c->remoteId, 0, DgDisconnect, 0}));
             } catch (const std::exception& e) {

@@ -24,7 +24,8 @@ struct TWire {
         std::vector<std::vector<uint8_t>> got;
         uint8_t buffer[2048];
         TReceivedDatagram info;
-        while (s.Receive(buffer, sizeof buffer, info)) got.emplace_back(buffer, buffer + info.size);
+        while (s.Receive(buffer, sizeof buffer, info))
+            got.emplace_back(buffer, buffer + info.size);
         return got;
     }
 };
@@ -50,7 +51,8 @@ TEST(MemoryNetwork, RuleIsRepeatableAndDoesWhatItSays) {
     auto run = [](const TFaultRule& rule) {
         TWire w;
         w.net.SetRule(rule);
-        for (int i = 0; i < 1000; ++i) w.Send(static_cast<uint8_t>(i));
+        for (int i = 0; i < 1000; ++i)
+            w.Send(static_cast<uint8_t>(i));
         w.now += 1000;
         return w.Drain(*w.b);
     };
@@ -69,14 +71,14 @@ TEST(MemoryNetwork, RuleIsRepeatableAndDoesWhatItSays) {
     shuffled.reorder = 0.3;
     auto s = run(shuffled);
     ASSERT_EQ(s.size(), 1000u);
-    EXPECT_FALSE(std::is_sorted(s.begin(), s.end(), [](const auto& x, const auto& y) {
-        return x[0] < y[0];
-    }));
+    EXPECT_FALSE(std::is_sorted(s.begin(), s.end(),
+                                [](const auto& x, const auto& y) { return x[0] < y[0]; }));
 
     TFaultRule broken;
     broken.truncate = 1.0;
     broken.corrupt = 1.0;
-    for (const auto& d : run(broken)) EXPECT_LT(d.size(), 20u);
+    for (const auto& d : run(broken))
+        EXPECT_LT(d.size(), 20u);
 }
 
 TEST(MemoryNetwork, DelayHoldsDatagramsUntilDue) {
@@ -104,7 +106,8 @@ TEST(FaultySocket, AppliesTheRuleBothWays) {
     EXPECT_FALSE(faulty.Receive(buffer, sizeof buffer, info));
     w.now += 30;
     int n = 0;
-    while (faulty.Receive(buffer, sizeof buffer, info)) ++n;
+    while (faulty.Receive(buffer, sizeof buffer, info))
+        ++n;
     EXPECT_EQ(n, 2);
     EXPECT_EQ(info.port, 1000);
     uint8_t x = 9;

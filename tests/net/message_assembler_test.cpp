@@ -16,16 +16,20 @@ std::vector<uint8_t> Prefix(uint32_t length) {
 
 std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
     std::vector<uint8_t> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
 TEST(MessageAssembler, RebuildsMessagesAcrossPayloads) {
     std::vector<uint8_t> big(3000);
-    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7);
-    std::vector<uint8_t> stream = Join({Prefix(2), {9, 8}, Prefix(0), Prefix(3000), big, Prefix(1), {5}});
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<uint8_t>(i * 7);
+    std::vector<uint8_t> stream =
+        Join({Prefix(2), {9, 8}, Prefix(0), Prefix(3000), big, Prefix(1), {5}});
     // Cut the stream where a sender would: prefixes whole, message bytes anywhere.
-    std::vector<std::pair<size_t, size_t>> cuts = {{0, 1400}, {1400, 1400}, {2800, stream.size() - 2800}};
+    std::vector<std::pair<size_t, size_t>> cuts = {
+        {0, 1400}, {1400, 1400}, {2800, stream.size() - 2800}};
     TMessageAssembler a;
     std::vector<std::vector<uint8_t>> got;
     for (auto [at, n] : cuts) {

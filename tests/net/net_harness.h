@@ -31,8 +31,7 @@ class TNetHarness {
 public:
     static constexpr uint16_t ServerPort = 4996;
 
-    explicit TNetHarness(bool serverAcceptsAll = false)
-        : wire([this] { return now; }) {
+    explicit TNetHarness(bool serverAcceptsAll = false) : wire([this] { return now; }) {
         Make(server, MakeAddress(10, 0, 0, 1), ServerPort, serverAcceptsAll);
         Make(client, MakeAddress(10, 0, 0, 2), 0, false);
     }
@@ -70,9 +69,11 @@ public:
         serverConn = server.net->CreateConnection(true);
         clientConn = client.net->CreateConnection(false);
         client.net->Connect(clientConn, server.address);
-        LoopUntil([&] {
-            return server.net->IsConnected(serverConn) && client.net->IsConnected(clientConn);
-        }, 200);
+        LoopUntil(
+            [&] {
+                return server.net->IsConnected(serverConn) && client.net->IsConnected(clientConn);
+            },
+            200);
     }
 
     int64_t now = 1000000;

@@ -48,8 +48,10 @@ TEST_P(DeliveryUnderLoss, ExactlyOnceInOrderBothWays) {
 
     std::vector<std::vector<uint8_t>> toServer, toClient, atServer, atClient;
     auto drain = [&] {
-        while (auto m = h.server.net->TakeMessage(s)) atServer.push_back(std::move(*m));
-        while (auto m = h.client.net->TakeMessage(c)) atClient.push_back(std::move(*m));
+        while (auto m = h.server.net->TakeMessage(s))
+            atServer.push_back(std::move(*m));
+        while (auto m = h.client.net->TakeMessage(c))
+            atClient.push_back(std::move(*m));
     };
     uint32_t n = 0;
     const size_t count = std::size(Sizes);
@@ -62,10 +64,12 @@ TEST_P(DeliveryUnderLoss, ExactlyOnceInOrderBothWays) {
         h.Loop(static_cast<int>(up % 4));
         drain();
     }
-    h.LoopUntil([&] {
-        drain();
-        return atServer.size() >= toServer.size() && atClient.size() >= toClient.size();
-    }, 60000);
+    h.LoopUntil(
+        [&] {
+            drain();
+            return atServer.size() >= toServer.size() && atClient.size() >= toClient.size();
+        },
+        60000);
     h.Loop(300);  // late duplicates must not deliver anything more
     drain();
 
@@ -88,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Loss, DeliveryUnderLoss,
                          ::testing::Values(TLossCase{0.0, 11}, TLossCase{0.1, 12},
                                            TLossCase{0.3, 13}),
                          [](const auto& info) {
-                             return "Loss" + std::to_string(static_cast<int>(info.param.loss * 100));
+                             return "Loss" +
+                                    std::to_string(static_cast<int>(info.param.loss * 100));
                          });
 
 // Records the payload sizes of the client's data datagrams as they leave.
@@ -116,7 +121,8 @@ TEST(Packing, MessagesWithinTheDelayShareADatagram) {
     TapClientData(h, tap);
     uint8_t ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     uint32_t start = h.client.net->LoopTick();
-    for (int i = 0; i < 3; ++i) h.client.net->SendData(c, ten, 10, 20);
+    for (int i = 0; i < 3; ++i)
+        h.client.net->SendData(c, ten, 10, 20);
     h.Loop(2);
     ASSERT_EQ(tap.sizes, (std::vector<size_t>{42}));
     EXPECT_EQ(tap.ticks[0], start + 2);  // 20 ms = two ticks
@@ -181,20 +187,23 @@ TEST(Inbox, ReaderFallingBehindHoldsTheSenderBack) {
     std::vector<uint8_t> m = Pattern(30000, 3);
     // Far more than the 1 MiB inbox; nothing is read for 15 s, well within
     // the ten sends before a link counts as broken.
-    for (int i = 0; i < 40; ++i) h.client.net->SendData(c, m.data(), m.size(), 0);
+    for (int i = 0; i < 40; ++i)
+        h.client.net->SendData(c, m.data(), m.size(), 0);
     h.Loop(1500);
     auto info = h.server.net->Info(s);
     ASSERT_TRUE(info);
     EXPECT_LE(info->inboxBytes, InboxLimitBytes + m.size());
     EXPECT_GT(h.client.net->Info(c)->queuedDatagrams, 0u);
     int got = 0;
-    h.LoopUntil([&] {
-        while (auto x = h.server.net->TakeMessage(s)) {
-            EXPECT_EQ(*x, m);
-            ++got;
-        }
-        return got == 40;
-    }, 20000);
+    h.LoopUntil(
+        [&] {
+            while (auto x = h.server.net->TakeMessage(s)) {
+                EXPECT_EQ(*x, m);
+                ++got;
+            }
+            return got == 40;
+        },
+        20000);
     EXPECT_EQ(got, 40);
     EXPECT_EQ(h.client.Count(TNetEventKind::Broken), 0);
 }
@@ -237,10 +246,12 @@ TEST(SendPass, ABusyLinkDoesNotStarveTheOthersWhenTheBudgetRunsOut) {
     ASSERT_EQ(h.server.Count(TNetEventKind::Connected), 3);
     std::vector<uint8_t> m(1000, 1);
     for (const TNetEvent& e : h.server.events) {
-        for (int k = 0; k < 50; ++k) h.server.net->SendData(e.connection, m.data(), m.size(), 0);
+        for (int k = 0; k < 50; ++k)
+            h.server.net->SendData(e.connection, m.data(), m.size(), 0);
     }
     h.Loop(60);
-    for (TConnectionId c : clients) EXPECT_GE(h.client.net->Info(c)->inboxMessages, 10u);
+    for (TConnectionId c : clients)
+        EXPECT_GE(h.client.net->Info(c)->inboxMessages, 10u);
 }
 
 }  // namespace

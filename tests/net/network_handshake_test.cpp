@@ -125,7 +125,8 @@ TEST(Handshake, AcceptanceOnlyInReplyToOurRequest) {
         ASSERT_EQ(w.h.client.net->Info(w.c)->state, ConnRequested);
         TNetAddress from = w.h.server.address;
         if (k.otherAddress) from.address = MakeAddress(10, 9, 9, 9);
-        w.Answer(from, DgAcceptance, static_cast<uint16_t>(w.request.number + k.numberShift), k.size);
+        w.Answer(from, DgAcceptance, static_cast<uint16_t>(w.request.number + k.numberShift),
+                 k.size);
         EXPECT_EQ(w.h.client.net->IsConnected(w.c), k.taken) << k.what;
         EXPECT_EQ(w.h.client.Count(TNetEventKind::Connected), k.taken ? 1 : 0) << k.what;
         if (k.taken) {
@@ -181,7 +182,8 @@ TEST(Disconnect, OnlyTheConnectionsOwnPeerCanClose) {
     uint32_t serverSession = h.server.net->Info(s)->localId;
     std::vector<uint8_t> forged = MakeDatagram({serverSession, 0, DgDisconnect, 0});
     h.wire.Inject({{MakeAddress(10, 6, 6, 6), 4000}, h.server.address, forged});
-    h.wire.Inject({{h.client.address.address, 1}, h.server.address, forged});  // right host, wrong port
+    h.wire.Inject(
+        {{h.client.address.address, 1}, h.server.address, forged});  // right host, wrong port
     h.Loop(2);
     EXPECT_TRUE(h.server.net->IsConnected(s));
     EXPECT_EQ(h.server.Count(TNetEventKind::Closed), 0);

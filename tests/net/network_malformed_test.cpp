@@ -28,10 +28,10 @@ TEST(Malformed, EachKindIsIgnoredOrBreaksTheLink) {
         const char* what;
         TFrom from;
         uint8_t kind;
-        int numberShift;                // from the next expected data number
+        int numberShift;  // from the next expected data number
         std::vector<uint8_t> payload;
-        size_t cut = SIZE_MAX;          // total length, when shorter than the header
-        uint32_t idXor = 0;             // changes the session id
+        size_t cut = SIZE_MAX;  // total length, when shorter than the header
+        uint32_t idXor = 0;     // changes the session id
         bool breaks;
         int delivered;
     } cases[] = {
@@ -42,14 +42,10 @@ TEST(Malformed, EachKindIsIgnoredOrBreaksTheLink) {
         {"sound data", Peer, DgData, 0, Stream({3}), SIZE_MAX, 0, false, 1},
         {"data over 1400 bytes", Peer, DgData, 0, std::vector<uint8_t>(1401), SIZE_MAX, 0, true, 0},
         {"length prefix cut", Peer, DgData, 0, {2, 0}, SIZE_MAX, 0, true, 0},
-        {"prefix cut after a message", Peer, DgData, 0, [] {
-             auto s = Stream({1});
-             s.push_back(0);
-             return s;
-         }(), SIZE_MAX, 0, true, 0},
+        {"prefix cut after a message", Peer, DgData, 0, Stream({1, 0}), 14, 0, true, 0},
         {"length over 30000", Peer, DgData, 0, Stream({30001}), SIZE_MAX, 0, true, 0},
         {"length 4 GB", Peer, DgData, 0, Stream({0xFFFFFFFF}), SIZE_MAX, 0, true, 0},
-        {"acknowledgement with a payload", Peer, DgAcknowledgement, 0, {0, 0, 0, 0}, SIZE_MAX, 0, true, 0},
+        {"ack with a payload", Peer, DgAcknowledgement, 0, {0, 0, 0, 0}, SIZE_MAX, 0, true, 0},
         {"disconnect with a payload", Peer, DgDisconnect, 0, {0}, SIZE_MAX, 0, true, 0},
         {"data out of order", Peer, DgData, 1, Stream({3}), SIZE_MAX, 0, false, 0},
         {"data for another session", Peer, DgData, 0, Stream({3}), SIZE_MAX, 0x1000, false, 0},
@@ -63,10 +59,12 @@ TEST(Malformed, EachKindIsIgnoredOrBreaksTheLink) {
         h.Connect(s, c);
         ASSERT_TRUE(h.server.net->IsConnected(s));
         auto si = *h.server.net->Info(s);
-        TDatagramHeader hd{si.localId ^ k.idXor, static_cast<uint16_t>(1 + k.numberShift), k.kind, 0};
+        TDatagramHeader hd{si.localId ^ k.idXor, static_cast<uint16_t>(1 + k.numberShift), k.kind,
+                           0};
         std::vector<uint8_t> d = MakeDatagram(hd, k.payload.data(), k.payload.size());
         if (k.cut < d.size()) d.resize(k.cut);
-        TNetAddress from = k.from == Peer ? h.client.address : TNetAddress{MakeAddress(10, 7, 7, 7), 999};
+        TNetAddress from =
+            k.from == Peer ? h.client.address : TNetAddress{MakeAddress(10, 7, 7, 7), 999};
         h.wire.Inject({from, h.server.address, d});
         h.Loop(3);
         EXPECT_EQ(h.server.Count(TNetEventKind::Broken, s), k.breaks ? 1 : 0) << k.what;
@@ -88,16 +86,19 @@ TEST(Malformed, AcknowledgementFromAStrangerDoesNotCount) {
     TNetHarness h;
     TConnectionId s, c;
     h.Connect(s, c);
-    h.wire.SetFilter([&](TMemoryDatagram& d) { return !(d.from == h.client.address && d.data[6] == DgData); });
+    h.wire.SetFilter(
+        [&](TMemoryDatagram& d) { return !(d.from == h.client.address && d.data[6] == DgData); });
     uint8_t b = 1;
     h.client.net->SendData(c, &b, 1, 0);
     h.Loop(1);
     auto ci = *h.client.net->Info(c);
-    h.wire.Inject({{MakeAddress(10, 7, 7, 7), TNetHarness::ServerPort}, h.client.address,
+    h.wire.Inject({{MakeAddress(10, 7, 7, 7), TNetHarness::ServerPort},
+                   h.client.address,
                    MakeDatagram({ci.localId, 1, DgAcknowledgement, 0})});
     h.Loop(1);
     EXPECT_EQ(h.client.net->Info(c)->queuedDatagrams, 1u);
-    h.wire.Inject({h.server.address, h.client.address, MakeDatagram({ci.localId, 1, DgAcknowledgement, 0})});
+    h.wire.Inject(
+        {h.server.address, h.client.address, MakeDatagram({ci.localId, 1, DgAcknowledgement, 0})});
     h.Loop(1);
     EXPECT_EQ(h.client.net->Info(c)->queuedDatagrams, 0u);
 }
@@ -115,7 +116,8 @@ TEST(Malformed, AddressChangeIsFollowedOnlyOnTheNextDataDatagram) {
     EXPECT_EQ(h.server.net->Info(s)->remote, h.client.address);
     // The peer's next datagram, from its new address: followed.
     std::vector<uint8_t> one = Stream({1});
-    h.wire.Inject({moved, h.server.address, MakeDatagram({session, 1, DgData, 0}, one.data(), one.size())});
+    h.wire.Inject(
+        {moved, h.server.address, MakeDatagram({session, 1, DgData, 0}, one.data(), one.size())});
     h.Loop(1);
     EXPECT_EQ(h.server.net->Info(s)->remote, moved);
     EXPECT_EQ(h.server.Count(TNetEventKind::Message, s), 1);
@@ -171,9 +173,11 @@ TEST(Malformed, CorruptAndCutDatagramsNeverCrash) {
         h.wire.SetRule(rule);
         std::vector<uint8_t> big(5000, 0x5A);
         for (int i = 0; i < 300; ++i) {
-            if (h.client.net->IsConnected(c)) h.client.net->SendData(c, big.data(), 1 + i * 13 % 5000, 0);
+            if (h.client.net->IsConnected(c))
+                h.client.net->SendData(c, big.data(), 1 + i * 13 % 5000, 0);
             for (TConnectionId id : h.server.net->Connections()) {
-                if (h.server.net->IsConnected(id)) h.server.net->SendData(id, big.data(), i % 40, 0);
+                if (h.server.net->IsConnected(id))
+                    h.server.net->SendData(id, big.data(), i % 40, 0);
                 while (h.server.net->TakeMessage(id)) {
                 }
             }
@@ -192,7 +196,8 @@ TEST(Malformed, CorruptAndCutDatagramsNeverCrash) {
                 EXPECT_EQ(h.server.Count(TNetEventKind::Broken, id), 1);
             }
         }
-        EXPECT_GT(h.server.net->Stats().droppedDatagrams + h.client.net->Stats().droppedDatagrams, 0u);
+        EXPECT_GT(h.server.net->Stats().droppedDatagrams + h.client.net->Stats().droppedDatagrams,
+                  0u);
     }
 }
 

@@ -36,14 +36,17 @@ TEST(NetworkThread, DeliversOverLoopbackWithEvents) {
     std::atomic<int> connected{0}, messages{0};
     std::mutex m;
     std::vector<TEventTag> connectedTags;
-    AddEventHandler("NET\\CONN", [&](const std::string& name, TEventTag tag) {
-        if (SameText(name, "NET\\Conn\\Connected")) {
-            std::lock_guard g(m);
-            connectedTags.push_back(tag);
-            ++connected;
-        }
-        if (SameText(name, "NET\\Conn\\UserMsg")) ++messages;
-    }, EventImmediate, &connected);
+    AddEventHandler(
+        "NET\\CONN",
+        [&](const std::string& name, TEventTag tag) {
+            if (SameText(name, "NET\\Conn\\Connected")) {
+                std::lock_guard g(m);
+                connectedTags.push_back(tag);
+                ++connected;
+            }
+            if (SameText(name, "NET\\Conn\\UserMsg")) ++messages;
+        },
+        EventImmediate, &connected);
 
     int threadsBefore = RegisteredThreadCount();
     TNetwork server, client;
@@ -60,10 +63,12 @@ TEST(NetworkThread, DeliversOverLoopbackWithEvents) {
     {
         std::lock_guard g(m);
         EXPECT_NE(std::find(connectedTags.begin(), connectedTags.end(),
-                            static_cast<TEventTag>(conn.Id())), connectedTags.end());
+                            static_cast<TEventTag>(conn.Id())),
+                  connectedTags.end());
     }
     std::vector<uint8_t> big(30000);
-    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i % 251);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<uint8_t>(i % 251);
     conn.SendData(big.data(), big.size(), 0);
     for (int i = 0; i < 100; ++i) {
         uint8_t b = static_cast<uint8_t>(i);
@@ -71,13 +76,15 @@ TEST(NetworkThread, DeliversOverLoopbackWithEvents) {
     }
     std::vector<std::vector<uint8_t>> got;
     ASSERT_TRUE(WaitFor([&] {
-        while (auto x = listening.TakeMessage()) got.push_back(std::move(*x));
+        while (auto x = listening.TakeMessage())
+            got.push_back(std::move(*x));
         return got.size() == 101;
     }));
     // The inbox fills before the events are raised.
     EXPECT_TRUE(WaitFor([&] { return messages.load() == 101; }));
     EXPECT_EQ(got[0], big);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(got[i + 1], std::vector<uint8_t>{static_cast<uint8_t>(i)});
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(got[i + 1], std::vector<uint8_t>{static_cast<uint8_t>(i)});
 
     conn.Disconnect(false);
     ASSERT_TRUE(WaitFor([&] { return listening.State() == ConnClosedByPeer; }));
@@ -127,7 +134,8 @@ TEST(NetworkService, TakenPortIsAClearErrorNeverAnotherPort) {
         n.OpenPort(port);
         FAIL() << "bound a port that is taken";
     } catch (const EError& e) {
-        EXPECT_NE(e.Text().find("UDP: Bind failed, port " + std::to_string(port)), std::string::npos)
+        EXPECT_NE(e.Text().find("UDP: Bind failed, port " + std::to_string(port)),
+                  std::string::npos)
             << e.Text();
     }
     EXPECT_FALSE(n.IsOpen());

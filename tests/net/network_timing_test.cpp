@@ -34,12 +34,14 @@ TEST(Resend, ScheduleAndBreakAtTheEleventhDueTime) {
     uint32_t queued = h.client.net->LoopTick();
     h.client.net->SendData(c, ten, 10, 0);
     uint32_t brokenAt = 0;
-    h.LoopUntil([&] {
-        if (h.client.Count(TNetEventKind::Broken) > 0 && brokenAt == 0) {
-            brokenAt = h.client.net->LoopTick();
-        }
-        return brokenAt != 0;
-    }, 4000);
+    h.LoopUntil(
+        [&] {
+            if (h.client.Count(TNetEventKind::Broken) > 0 && brokenAt == 0) {
+                brokenAt = h.client.net->LoopTick();
+            }
+            return brokenAt != 0;
+        },
+        4000);
     // After the k-th sending the datagram is due again in
     // round(0.15 * 75) + 5 (k + 1)^2 + (14 + 60) div 40 ticks.
     std::vector<uint32_t> expected;

@@ -1,8 +1,8 @@
 #include "engine/platform/net/os_random.h"
 
+#include <sys/random.h>
 #include <cerrno>
 #include <cstring>
-#include <sys/random.h>
 
 #include "engine/core/exceptions.h"
 
@@ -14,7 +14,8 @@ void OsRandomBytes(void* out, size_t n) {
         ssize_t got = ::getrandom(p, n, 0);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw EError(std::string("Cannot read the system random source: ") + std::strerror(errno));
+            throw EError(std::string("Cannot read the system random source: ") +
+                         std::strerror(errno));
         }
         p += got;
         n -= static_cast<size_t>(got);

@@ -1,13 +1,13 @@
 #include "engine/platform/net/udp_socket.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "engine/core/exceptions.h"
 #include "engine/core/log.h"
@@ -18,7 +18,9 @@ namespace {
 // Larger system buffers let a busy server ride out bursts of datagrams.
 constexpr int SystemBufferBytes = 1 << 20;
 
-std::string Reason(int code) { return std::string(": ") + std::strerror(code); }
+std::string Reason(int code) {
+    return std::string(": ") + std::strerror(code);
+}
 
 sockaddr_in MakeAddress(uint32_t address, uint16_t port) {
     sockaddr_in a{};
@@ -32,16 +34,26 @@ sockaddr_in MakeAddress(uint32_t address, uint16_t port) {
 
 std::string SocketErrorText(int code) {
     switch (code) {
-        case EFAULT: return "program fault";
-        case EAGAIN: return "need to block";
-        case EMSGSIZE: return "wrong message size";
-        case ENETDOWN: return "network down";
-        case ECONNRESET: return "connection reset";
-        case ENOBUFS: return "no buffer space";
-        case ESHUTDOWN: return "shutdown";
-        case ETIMEDOUT: return "timeout";
-        case EHOSTUNREACH: return "host unreacheable";
-        default: return "unknown, code " + std::to_string(code);
+        case EFAULT:
+            return "program fault";
+        case EAGAIN:
+            return "need to block";
+        case EMSGSIZE:
+            return "wrong message size";
+        case ENETDOWN:
+            return "network down";
+        case ECONNRESET:
+            return "connection reset";
+        case ENOBUFS:
+            return "no buffer space";
+        case ESHUTDOWN:
+            return "shutdown";
+        case ETIMEDOUT:
+            return "timeout";
+        case EHOSTUNREACH:
+            return "host unreacheable";
+        default:
+            return "unknown, code " + std::to_string(code);
     }
 }
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <cerrno>
 #include <cstring>
-#include <netinet/in.h>
 
 #include "engine/core/clock.h"
 #include "engine/core/exceptions.h"
@@ -72,7 +72,8 @@ TEST(OsRandom, FillsEveryByte) {
     OsRandomBytes(b, sizeof b);
     EXPECT_NE(std::memcmp(a, b, sizeof a), 0);
     int zeros = 0;
-    for (uint8_t x : a) zeros += x == 0;
+    for (uint8_t x : a)
+        zeros += x == 0;
     EXPECT_LT(zeros, 8);
 }
 
