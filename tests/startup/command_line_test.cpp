@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
+
 namespace orv {
 namespace {
 
@@ -30,6 +32,27 @@ TEST(CommandLine, OptionsAreUpperCasedFirst) {
         EXPECT_EQ(cmd.debug, c.debug) << shown;
         EXPECT_EQ(cmd.dataFolder, c.data) << shown;
         EXPECT_EQ(cmd.error, "") << shown;
+    }
+}
+
+// The program adds "268" to the groups of "-V" (see the program body).
+TEST(CommandLine, GroupsOfVEnableLogGroups) {
+    struct Case {
+        std::string arg;
+        std::vector<int> enabled, disabled;
+    };
+    const Case cases[] = {
+        {"-V3", {2, 3, 6, 8}, {1, 4, 5, 7, 9, 10}},
+        {"-va", {2, 6, 8, 10}, {3, 11}},
+        {"-Vf1", {1, 15}, {14}},
+        {"-V*", {1, 4, 9, 13, 15}, {}},
+    };
+    for (const Case& c : cases) {
+        SetLogMode(2, ParseCommandLine({c.arg}).logGroups + "268");
+        for (int g : c.enabled)
+            EXPECT_TRUE(LogGroupEnabled(g)) << c.arg << " group " << g;
+        for (int g : c.disabled)
+            EXPECT_FALSE(LogGroupEnabled(g)) << c.arg << " group " << g;
     }
 }
 

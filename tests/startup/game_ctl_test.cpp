@@ -22,7 +22,8 @@ TEST(BundledGameCtl, HoldsTheStartOptions) {
         {"options\\MusicEnabled", CtlBool}, {"options\\SoundEnabled", CtlBool},
         {"fonts\\fonts", CtlList},
     };
-    for (const Case& c : cases) EXPECT_EQ(ctl.KeyType(c.path), c.type) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(ctl.KeyType(c.path), c.type) << c.path;
     EXPECT_EQ(ctl.ReadInt("options\\vidmode"), 0);
     EXPECT_FALSE(ctl.ReadBool("options\\FullScreen"));
 }
