@@ -28,23 +28,17 @@ constexpr uint8_t Dist[13][13] = {
 // Front[s]: the slot in front of a back-line slot, 0 for front-line slots.
 constexpr uint8_t Front[13] = {0, 0, 0, 0, 1, 3, 2, 0, 0, 0, 7, 9, 8};
 
-constexpr bool IsBackLine(int s) { return Front[s] != 0; }
-constexpr bool IsTowerSlot(int s) { return s == 6 || s == 12; }
+constexpr bool IsBackLine(int s) {
+    return Front[s] != 0;
+}
+constexpr bool IsTowerSlot(int s) {
+    return s == 6 || s == 12;
+}
 
 // Near[s]: the neighbours hit by Clay Golem, in order, ended by 0.
 constexpr uint8_t Near[13][8] = {
-    {},
-    {9, 8, 2, 4},
-    {9, 8, 7, 3, 5, 4, 1},
-    {7, 8, 2, 5},
-    {1, 2},
-    {3, 2},
-    {},
-    {3, 2, 8, 10},
-    {3, 2, 1, 9, 11, 10, 7},
-    {1, 2, 8, 11},
-    {7, 8},
-    {9, 8},
+    {}, {9, 8, 2, 4},  {9, 8, 7, 3, 5, 4, 1},   {7, 8, 2, 5},  {1, 2}, {3, 2},
+    {}, {3, 2, 8, 10}, {3, 2, 1, 9, 11, 10, 7}, {1, 2, 8, 11}, {7, 8}, {9, 8},
     {},
 };
 
@@ -56,8 +50,8 @@ constexpr uint8_t Nearest[2][13] = {
 
 // Pairs of cards the deal splits between the players.
 constexpr uint8_t BalancePairs[14][2] = {
-    {8, 98}, {38, 79}, {48, 57}, {74, 78}, {52, 101}, {27, 74}, {12, 89},
-    {16, 105}, {14, 18}, {11, 4}, {11, 31}, {31, 38}, {53, 59}, {99, 104},
+    {8, 98},   {38, 79}, {48, 57}, {74, 78}, {52, 101}, {27, 74}, {12, 89},
+    {16, 105}, {14, 18}, {11, 4},  {11, 31}, {31, 38},  {53, 59}, {99, 104},
 };
 
 }  // namespace orv

@@ -34,10 +34,16 @@ const TCardInfo& CompiledCardInfo(int id) {
     return CompiledCardTable()[id - FirstCardId];
 }
 
-const TCardInfo* ActiveCatalogue() { return ActiveCards().data(); }
-const TCardInfo* CompiledCatalogue() { return CompiledCardTable().data(); }
+const TCardInfo* ActiveCatalogue() {
+    return ActiveCards().data();
+}
+const TCardInfo* CompiledCatalogue() {
+    return CompiledCardTable().data();
+}
 
-void ResetCardCatalogue() { ActiveCards() = CompiledCardTable(); }
+void ResetCardCatalogue() {
+    ActiveCards() = CompiledCardTable();
+}
 
 const std::string& BookName(int book) {
     if (book < 0 || book > 5) throw ERangeError("Book out of range: " + std::to_string(book));
@@ -51,16 +57,26 @@ const TReward& Reward(int r) {
 
 int NextTowerOf(int tower) {
     switch (tower) {
-        case 6: return 15;
-        case 15: return 21;
-        case 28: return 35;
-        case 35: return 43;
-        case 51: return 58;
-        case 58: return 66;
-        case 75: return 80;
-        case 80: return 90;
-        case 102: return 107;
-        default: return 0;
+        case 6:
+            return 15;
+        case 15:
+            return 21;
+        case 28:
+            return 35;
+        case 35:
+            return 43;
+        case 51:
+            return 58;
+        case 58:
+            return 66;
+        case 75:
+            return 80;
+        case 80:
+            return 90;
+        case 102:
+            return 107;
+        default:
+            return 0;
     }
 }
 

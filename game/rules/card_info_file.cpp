@@ -27,10 +27,14 @@ uint32_t FlagValue(const std::string& word) {
         const char* name;
         uint32_t value;
     } flags[] = {
-        {"FDERIVED", FDERIVED},         {"FRANGEATTACK", FRANGEATTACK},
-        {"FATTACKSALL", FATTACKSALL},   {"FSIEGEATTACK", FSIEGEATTACK},
-        {"FBUILDINGSONLY", FBUILDINGSONLY}, {"FTOWERONLY", FTOWERONLY},
-        {"FONFIRSTLINE", FONFIRSTLINE}, {"FATTACKFIRSTLINE", FATTACKFIRSTLINE},
+        {"FDERIVED", FDERIVED},
+        {"FRANGEATTACK", FRANGEATTACK},
+        {"FATTACKSALL", FATTACKSALL},
+        {"FSIEGEATTACK", FSIEGEATTACK},
+        {"FBUILDINGSONLY", FBUILDINGSONLY},
+        {"FTOWERONLY", FTOWERONLY},
+        {"FONFIRSTLINE", FONFIRSTLINE},
+        {"FATTACKFIRSTLINE", FATTACKFIRSTLINE},
     };
     for (const auto& f : flags)
         if (word == f.name) return f.value;
@@ -50,10 +54,11 @@ void Apply(const std::string& key, const std::string& value, int& id) {
         id = static_cast<int>(n);
         return;
     }
-    static const char* const known[] = {"NAME", "DESC", "COST", "ATTACK", "LIFE",
-                                        "ELEMENT", "CARDTYPE", "FLAGS"};
+    static const char* const known[] = {"NAME", "DESC",    "COST",     "ATTACK",
+                                        "LIFE", "ELEMENT", "CARDTYPE", "FLAGS"};
     bool isKnown = false;
-    for (const char* k : known) isKnown = isKnown || key == k;
+    for (const char* k : known)
+        isKnown = isKnown || key == k;
     if (!isKnown) return;
     if (id < 0) throw EError("ID not defined");
     TCardInfo& card = MutableCardInfo(id);
@@ -74,8 +79,11 @@ void Apply(const std::string& key, const std::string& value, int& id) {
         static const struct {
             const char* name;
             uint8_t kind;
-        } kinds[] = {{"CREATURE", ckCreature}, {"SPELL", ckSpell}, {"BUILDING", ckBuilding},
-                     {"ENCHANTMENT", ckEnchantment}, {"TOWER", ckTower}};
+        } kinds[] = {{"CREATURE", ckCreature},
+                     {"SPELL", ckSpell},
+                     {"BUILDING", ckBuilding},
+                     {"ENCHANTMENT", ckEnchantment},
+                     {"TOWER", ckTower}};
         for (const auto& k : kinds)
             if (SameText(value, k.name)) card.Kind = k.kind;
     } else if (key == "FLAGS") {

@@ -9,7 +9,9 @@
 
 namespace orv {
 
-bool TDuelPlayer::HasEnchantment(int card) const { return CountEnchantment(card) > 0; }
+bool TDuelPlayer::HasEnchantment(int card) const {
+    return CountEnchantment(card) > 0;
+}
 
 int TDuelPlayer::CountEnchantment(int card) const {
     int n = 0;
@@ -41,7 +43,7 @@ uint32_t TDuel::Random(uint32_t n) {
     return static_cast<uint32_t>((static_cast<uint64_t>(Seed) * n) >> 32);
 }
 
-void TDuel::Post(int kind, int duration, int param, const std::vector<uint8_t>& text, int value,
+void TDuel::Post(int kind, int duration, int param, const TEffectBytes& text, int value,
                  int target) {
     if (out_) out_->PostEffect(kind, duration, param, text, value, target);
 }
@@ -63,12 +65,15 @@ void TDuel::Create(TRandomGenerator& random) {
     Node = TSearchLinks{};
     Players[0] = TDuelPlayer{};
     Players[1] = TDuelPlayer{};
-    for (TSlot& s : Slots) s = TSlot{};
+    for (TSlot& s : Slots)
+        s = TSlot{};
     CurPlayer = 0;
 
     for (TDuelPlayer& p : Players) {
-        for (int b = 1; b <= BookCount; ++b) p.Growth[b] = 1;
-        for (int b = 1; b <= 4; ++b) p.Powers[b] = 2;
+        for (int b = 1; b <= BookCount; ++b)
+            p.Growth[b] = 1;
+        for (int b = 1; b <= 4; ++b)
+            p.Powers[b] = 2;
         int placed = 0;
         while (placed < 8) {
             int b = 1 + random.Next(4);
@@ -148,7 +153,8 @@ void TDuel::DealBooks(TRandomGenerator& random) {
         int tower = 0;
         for (int c = 1; c <= LastCardId && !tower; ++c)
             if (Info(c).Kind == ckTower && Info(c).Book == book) tower = c;
-        for (TDuelPlayer& p : Players) p.Books[book][0] = static_cast<uint8_t>(tower);
+        for (TDuelPlayer& p : Players)
+            p.Books[book][0] = static_cast<uint8_t>(tower);
         uint8_t counters[2] = {1, 1};
         int n = 0;
         auto dealHalf = [&](uint32_t mask, bool ordinary) {
@@ -156,7 +162,8 @@ void TDuel::DealBooks(TRandomGenerator& random) {
             for (int c = 1; c <= LastCardId; ++c) {
                 if (!dealable(c, book)) continue;
                 const TCardInfo& info = Info(c);
-                if (ordinary ? (info.Kind == ckTower || (info.Flags & notOrdinary)) : !(info.Flags & mask))
+                if (ordinary ? (info.Kind == ckTower || (info.Flags & notOrdinary))
+                             : !(info.Flags & mask))
                     continue;
                 group.push_back(c);
             }
@@ -179,10 +186,12 @@ void TDuel::DealBooks(TRandomGenerator& random) {
             if (counters[p] > 8) p = 1 - p;
             DealFill(p, book, c, counters);
         }
-        for (TDuelPlayer& p : Players) p.TopIndex[book] = 4;
+        for (TDuelPlayer& p : Players)
+            p.TopIndex[book] = 4;
     }
     // Craft: basic and ordinary cards only.
-    for (TDuelPlayer& p : Players) p.Books[5][0] = 102;
+    for (TDuelPlayer& p : Players)
+        p.Books[5][0] = 102;
     uint8_t counters[2] = {1, 1};
     for (int c = 1; c <= LastCardId; ++c) {
         if (!dealable(c, 5) || !(Info(c).Flags & FBASIC)) continue;
@@ -203,7 +212,8 @@ void TDuel::DealBooks(TRandomGenerator& random) {
             p = 1 - p;
         DealFill(p, 5, c, counters);
     }
-    for (TDuelPlayer& p : Players) p.TopIndex[5] = 4;
+    for (TDuelPlayer& p : Players)
+        p.TopIndex[5] = 4;
 }
 
 bool TDuel::DealPassesChecks() const {
@@ -328,7 +338,8 @@ std::string TDuel::MoveError(int card, int slot) const {
     }
     int cost = CardCost(CurPlayer, card);
     if (p.Powers[info.Book] < cost)
-        return "Can't use card: " + std::to_string(card) + " mana=" + std::to_string(p.Powers[info.Book]);
+        return "Can't use card: " + std::to_string(card) +
+               " mana=" + std::to_string(p.Powers[info.Book]);
     if (!CanPlay(CurPlayer, card)) return "Card is not playable now: " + std::to_string(card);
     if (info.Kind == ckCreature || info.Kind == ckBuilding) {
         if (slot < 1 || slot > SlotCount) return "Wrong slot";
@@ -416,7 +427,8 @@ void TDuel::EndTurn(bool passed) {
     ++TurnCount;
     Post(efTurnMarker, 400, 1);
     TDuelPlayer& p = Players[CurPlayer];
-    for (int b = 1; b <= BookCount; ++b) p.Powers[b] += p.Growth[b];
+    for (int b = 1; b <= BookCount; ++b)
+        p.Powers[b] += p.Growth[b];
     bool returned = false;
     for (int s = 1; s <= SlotCount; ++s) {
         TSlot& slot = Slots[s];

@@ -17,9 +17,9 @@
 
 namespace orv {
 
-constexpr int BookCount = 5;    // spell books 1..5
-constexpr int BookSize = 9;     // positions 0..8
-constexpr int SlotCount = 12;   // slots 1..12
+constexpr int BookCount = 5;   // spell books 1..5
+constexpr int BookSize = 9;    // positions 0..8
+constexpr int SlotCount = 12;  // slots 1..12
 constexpr int MaxEnchantments = 4;
 constexpr int EnchantmentRoom = 6;
 constexpr int MaxTriggers = 20;
@@ -207,11 +207,11 @@ public:
     bool SameState(const TDuel& other) const;
 
 private:
-    void Post(int kind, int duration, int param, const std::vector<uint8_t>& text = {},
-              int value = 0, int target = 0);
+    void Post(int kind, int duration, int param, const TEffectBytes& text = {}, int value = 0,
+              int target = 0);
     void PostPower(int source, int player, int book, int amount, int duration);
     void ChangePower(int player, int book, int amount);
-    std::vector<uint8_t> SlotNumbers(int slot) const;
+    TEffectBytes SlotNumbers(int slot) const;
     bool IsBuildingOrTower(int slot) const;
     int Kind(int slot) const { return Info(Slots[slot].Card).Kind; }
     int TowerCard(int player) const;  // card in the tower slot, -1 when empty

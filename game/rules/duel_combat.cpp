@@ -11,12 +11,16 @@
 namespace orv {
 namespace {
 
-int8_t ToI8(int v) { return static_cast<int8_t>(v < -128 ? -128 : v > 127 ? 127 : v); }
-uint8_t Byte(int v) { return static_cast<uint8_t>(v & 0xFF); }
+int8_t ToI8(int v) {
+    return static_cast<int8_t>(v < -128 ? -128 : v > 127 ? 127 : v);
+}
+uint8_t Byte(int v) {
+    return static_cast<uint8_t>(v & 0xFF);
+}
 
 }  // namespace
 
-std::vector<uint8_t> TDuel::SlotNumbers(int slot) const {
+TEffectBytes TDuel::SlotNumbers(int slot) const {
     const TSlot& s = Slots[slot];
     return {Byte(s.Attack), Byte(s.HP), Byte(s.MaxHP)};
 }
@@ -52,7 +56,8 @@ void TDuel::RemoveEnchantment(int player, int pos) {
     if (p.EnchantCount == 0 || pos > p.EnchantCount || pos < 0) return;
     if (pos == 0) pos = p.EnchantCount;
     Post(efEnchantmentRemoved, 500, p.Enchantments[pos], {}, pos, player);
-    for (int i = pos; i < p.EnchantCount; ++i) p.Enchantments[i] = p.Enchantments[i + 1];
+    for (int i = pos; i < p.EnchantCount; ++i)
+        p.Enchantments[i] = p.Enchantments[i + 1];
     p.Enchantments[p.EnchantCount] = 0;
     --p.EnchantCount;
     Post(efPause, 400, 0);
@@ -139,16 +144,26 @@ void TDuel::PlaceCard(int card, int slot, int player) {
     s.Control = 0;
     if (TowerCard(CurPlayer) == 21 || card == 25) s.State = ssReady;
     switch (card) {
-        case 41: PushTrigger(4); break;
-        case 52: PushTrigger(6); break;
-        case 87: PushTrigger(7); break;
-        case 99: PushTrigger(5); break;
-        default: break;
+        case 41:
+            PushTrigger(4);
+            break;
+        case 52:
+            PushTrigger(6);
+            break;
+        case 87:
+            PushTrigger(7);
+            break;
+        case 99:
+            PushTrigger(5);
+            break;
+        default:
+            break;
     }
     UpdateMaxHP();
     UpdateAttacks();
     int other = 1 - player;
-    for (int i = 0; i < Players[other].CountEnchantment(40); ++i) PushTrigger(slot + 20);
+    for (int i = 0; i < Players[other].CountEnchantment(40); ++i)
+        PushTrigger(slot + 20);
     for (int t = other * 6 + 1; t <= other * 6 + 6; ++t)
         if (Slots[t].Occupied() && Slots[t].Card == 136 && Slots[t].Owner != player)
             PushTrigger(slot + 40);
@@ -231,7 +246,8 @@ int TDuel::Damage(int target, int amount, int attackerSlot, int source) {
 }
 
 int TDuel::DamageHit(int target, int amount, int attackerSlot, int source, bool retaliation) {
-    if (target < 1 || target > SlotCount) throw ERangeError("Slot out of range: " + std::to_string(target));
+    if (target < 1 || target > SlotCount)
+        throw ERangeError("Slot out of range: " + std::to_string(target));
     TSlot& t = Slots[target];
     if (!t.Occupied()) return 0;  // emptied since the hit was decided
     const TCardInfo& victim = Info(t.Card);
@@ -274,18 +290,23 @@ int TDuel::DamageHit(int target, int amount, int attackerSlot, int source, bool 
         case 18:
             if (spell && src->Book == 1) amount = 0;
             break;
-        case 36: amount -= 2; break;
+        case 36:
+            amount -= 2;
+            break;
         case 52:
         case 60:
         case 71:
-        case 108: amount -= 1; break;
+        case 108:
+            amount -= 1;
+            break;
         case 104:
             if (spell) amount = 0;
             break;
         case 107:
             if (source == 13 || source == 31) amount = 0;
             break;
-        default: break;
+        default:
+            break;
     }
     if (victim.Flags & FHARDENED) amount -= 1;
 
@@ -298,12 +319,14 @@ int TDuel::DamageHit(int target, int amount, int attackerSlot, int source, bool 
         if (source == 130) PushTrigger(12 + owner);
     }
     if (victim.Kind == ckTower)
-        for (int i = 0; i < Players[owner].CountEnchantment(109); ++i) PushTrigger(10 + owner);
+        for (int i = 0; i < Players[owner].CountEnchantment(109); ++i)
+            PushTrigger(10 + owner);
     return result;
 }
 
 int TDuel::Heal(int slot, int amount) {
-    if (slot < 1 || slot > SlotCount) throw ERangeError("Slot out of range: " + std::to_string(slot));
+    if (slot < 1 || slot > SlotCount)
+        throw ERangeError("Slot out of range: " + std::to_string(slot));
     TSlot& s = Slots[slot];
     if (!s.Occupied()) return 0;
     if (s.HP + amount > s.MaxHP) amount = s.MaxHP - s.HP;
@@ -324,7 +347,8 @@ void TDuel::RemoveDead() {
 }
 
 void TDuel::KillSlot(int slot) {
-    if (slot < 1 || slot > SlotCount) throw ERangeError("Slot out of range: " + std::to_string(slot));
+    if (slot < 1 || slot > SlotCount)
+        throw ERangeError("Slot out of range: " + std::to_string(slot));
     TSlot& dead = Slots[slot];
     if (!dead.Occupied()) return;
     dead.State = ssEmpty;
@@ -342,7 +366,7 @@ void TDuel::KillSlot(int slot) {
         return;
     }
     if (card == 54) {
-        std::vector<uint8_t> pairs;
+        TEffectBytes pairs;
         for (int i = 0; i < 8 && Near[slot][i]; ++i) {
             int n = Near[slot][i];
             if (Slots[n].Occupied() && Kind(n) == ckCreature) {
@@ -415,17 +439,19 @@ void TDuel::RunTrigger(uint32_t code) {
     const int enemy = 1 - p;
     if ((code & 0xFF) == 255) {
         int from = (code >> 8) & 15, to = (code >> 12) & 15, amount = (code >> 16) & 255;
-        if (from < 1 || from > SlotCount || to < 1 || to > SlotCount || !Slots[to].Occupied()) return;
+        if (from < 1 || from > SlotCount || to < 1 || to > SlotCount || !Slots[to].Occupied())
+            return;
         int source = Slots[from].Occupied() ? Slots[from].Card : 0;
         int dealt = DamageHit(to, amount, from, source, true);
         Post(efHit, 500, from, {}, dealt, to);
         return;
     }
-    std::vector<uint8_t> pairs;
+    TEffectBytes pairs;
     switch (code) {
         case 2:  // Master Thief
             RemoveEnchantment(enemy, 0);
-            Players[enemy].Powers[5] = Players[enemy].Powers[5] < 2 ? 0 : Players[enemy].Powers[5] - 2;
+            Players[enemy].Powers[5] =
+                Players[enemy].Powers[5] < 2 ? 0 : Players[enemy].Powers[5] - 2;
             PostPower(39, enemy, 5, -2, 500);
             break;
         case 4:  // Ice Dragon
@@ -443,7 +469,8 @@ void TDuel::RunTrigger(uint32_t code) {
         case 5: {  // Dwarven Alchemist
             int list[SlotCount], n = 0;
             for (int s = 1; s <= SlotCount; ++s)
-                if (Slots[s].Occupied() && Slots[s].Owner == enemy && IsBuildingOrTower(s)) list[n++] = s;
+                if (Slots[s].Occupied() && Slots[s].Owner == enemy && IsBuildingOrTower(s))
+                    list[n++] = s;
             if (n == 0) break;
             int s = list[Random(static_cast<uint32_t>(n))];
             int dealt = Damage(s, 5, 0, 0);
@@ -455,7 +482,8 @@ void TDuel::RunTrigger(uint32_t code) {
             PostPower(52, p, 5, 1, 600);
             break;
         case 7:  // Ancient Dragon
-            for (int b = 1; b <= BookCount; ++b) ChangePower(enemy, b, -2);
+            for (int b = 1; b <= BookCount; ++b)
+                ChangePower(enemy, b, -2);
             Post(efPowerChange, 800, 87, {}, -2, 100 + enemy);
             break;
         case 10:

@@ -8,8 +8,8 @@ TDuelOutput::TDuelOutput(const std::string& lockName) : lock_(lockName) {
     effects_.reserve(MaxEffects);
 }
 
-void TDuelOutput::PostEffect(int kind, int duration, int param, const std::vector<uint8_t>& text,
-                             int value, int target) {
+void TDuelOutput::PostEffect(int kind, int duration, int param, const TEffectBytes& text, int value,
+                             int target) {
     TLockGuard guard(lock_);
     if (static_cast<int>(effects_.size()) >= MaxEffects) return;
     TEffect e;
@@ -19,7 +19,9 @@ void TDuelOutput::PostEffect(int kind, int duration, int param, const std::vecto
     e.Param = param;
     e.Target = target;
     e.Value = value;
-    e.Text.Set(std::string(text.begin(), text.end()));
+    e.Text.Length = text.Length;
+    for (int i = 0; i < 63; ++i)
+        e.Text.Chars[i] = static_cast<char>(text.Bytes[i]);
     endTime_ = e.Start + e.Duration;
     effects_.push_back(e);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,27 @@ struct TShortString {
     // Cut to N characters.
     void Set(const std::string& s) {
         Length = static_cast<uint8_t>(s.size() > static_cast<size_t>(N) ? N : s.size());
-        for (int i = 0; i < N; ++i) Chars[i] = i < Length ? s[i] : '\0';
+        for (int i = 0; i < N; ++i)
+            Chars[i] = i < Length ? s[i] : '\0';
     }
     bool operator==(const TShortString&) const = default;
+};
+
+// The raw bytes of an effect's text, built without touching the heap.
+struct TEffectBytes {
+    uint8_t Length = 0;
+    uint8_t Bytes[63] = {};
+
+    TEffectBytes() = default;
+    TEffectBytes(std::initializer_list<uint8_t> bytes) {
+        for (uint8_t b : bytes)
+            push_back(b);
+    }
+    void push_back(uint8_t b) {
+        if (Length < sizeof Bytes) Bytes[Length++] = b;
+    }
+    bool empty() const { return Length == 0; }
+    void clear() { Length = 0; }
 };
 
 enum TEffectKind : int32_t {
@@ -72,8 +91,8 @@ public:
     TDuelOutput& operator=(const TDuelOutput&) = delete;
 
     // Appends an effect starting where the last one ends; dropped past 120.
-    void PostEffect(int kind, int duration, int param, const std::vector<uint8_t>& text = {},
-                    int value = 0, int target = 0);
+    void PostEffect(int kind, int duration, int param, const TEffectBytes& text = {}, int value = 0,
+                    int target = 0);
     // Appends a line and writes "LogMsg: " + text to the log.
     void CombatLog(const std::string& text);
 

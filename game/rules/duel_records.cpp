@@ -19,7 +19,8 @@ constexpr size_t OffBooks = 0, OffCosts = 45, OffTopIndex = 90, OffPlayable = 95
                  OffController = 196, OffAvatar = 200, OffName = 204;
 
 void Put32(uint8_t* out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 uint32_t Get32(const uint8_t* in) {
     return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 |
@@ -47,7 +48,8 @@ void CheckSound(const TDuel& d) {
 
 // Reads the fields of a save or compact record that follow the two blocks.
 void ReadTail(TDuel& d, uint32_t curPlayer, const uint8_t* tail) {
-    if (curPlayer > 1) throw EError("Damaged duel record: player to move " + std::to_string(curPlayer));
+    if (curPlayer > 1)
+        throw EError("Damaged duel record: player to move " + std::to_string(curPlayer));
     d.CurPlayer = static_cast<uint8_t>(curPlayer);
     d.Seed = Get32(tail);
     d.VitalSlots = Get32(tail + 4);
@@ -73,7 +75,8 @@ void WritePlayerRecord(const TDuelPlayer& p, uint8_t* out) {
     }
     std::memcpy(out + OffUsed, p.UsedCards, sizeof p.UsedCards);
     out[OffEnchantCount] = p.EnchantCount;
-    for (int i = 1; i <= EnchantmentRoom; ++i) out[OffEnchantments + i - 1] = p.Enchantments[i];
+    for (int i = 1; i <= EnchantmentRoom; ++i)
+        out[OffEnchantments + i - 1] = p.Enchantments[i];
     Put32(out + OffController, static_cast<uint32_t>(p.Controller));
     Put32(out + OffAvatar, static_cast<uint32_t>(p.Avatar));
     PutName(out + OffName, p.PlayerName);
@@ -95,7 +98,8 @@ void ReadPlayerRecord(const uint8_t* in, TDuelPlayer& p) {
     }
     std::memcpy(p.UsedCards, in + OffUsed, sizeof p.UsedCards);
     p.EnchantCount = in[OffEnchantCount];
-    for (int i = 1; i <= EnchantmentRoom; ++i) p.Enchantments[i] = in[OffEnchantments + i - 1];
+    for (int i = 1; i <= EnchantmentRoom; ++i)
+        p.Enchantments[i] = in[OffEnchantments + i - 1];
     p.Controller = static_cast<int32_t>(Get32(in + OffController));
     p.Avatar = static_cast<int32_t>(Get32(in + OffAvatar));
     GetName(in + OffName, p.PlayerName);
@@ -141,13 +145,16 @@ std::string DuelRecordError(const TDuel& d) {
             if (p.TopIndex[b] < -1 || p.TopIndex[b] >= BookSize)
                 return who + "visible part of book " + std::to_string(b);
             for (int i = 0; i < BookSize; ++i)
-                if (p.Books[b][i] > LastCardId) return who + "card " + std::to_string(p.Books[b][i]);
+                if (p.Books[b][i] > LastCardId)
+                    return who + "card " + std::to_string(p.Books[b][i]);
         }
-        if (p.EnchantCount > EnchantmentRoom) return who + "enchantment count " + std::to_string(p.EnchantCount);
+        if (p.EnchantCount > EnchantmentRoom)
+            return who + "enchantment count " + std::to_string(p.EnchantCount);
         for (int i = 1; i <= p.EnchantCount; ++i)
             if (p.Enchantments[i] < 1 || p.Enchantments[i] > LastCardId)
                 return who + "enchantment " + std::to_string(p.Enchantments[i]);
-        if (p.Controller < -1 || p.Controller > 3) return who + "controller " + std::to_string(p.Controller);
+        if (p.Controller < -1 || p.Controller > 3)
+            return who + "controller " + std::to_string(p.Controller);
         if (p.PlayerName.Length > 23) return who + "name length";
     }
     for (int s = 1; s <= SlotCount; ++s) {
@@ -246,7 +253,8 @@ bool LoadRecord(TDuel& d, const std::string& path, int64_t offset) {
         if (fseeko(f, offset, SEEK_SET) == 0) got = std::fread(record.data(), 1, record.size(), f);
         std::fclose(f);
         if (got < 4 || Get32(record.data()) != SaveRecordMagic) return false;
-        if (got != SaveRecordSize) throw EError("Duel record cut short at offset " + std::to_string(offset));
+        if (got != SaveRecordSize)
+            throw EError("Duel record cut short at offset " + std::to_string(offset));
         ParseSaveRecord(record.data(), record.size(), d);
         return true;
     } catch (const std::exception& e) {
@@ -275,7 +283,8 @@ int TAutosave::TakeBack(TDuel& d) {
     if (!LoadRecord(d, path_, c * AutosaveStride)) return -1;
     if (c > 0) {
         std::error_code ec;
-        std::filesystem::resize_file(ResolvePath(path_), static_cast<uintmax_t>(c * AutosaveStride - 1), ec);
+        std::filesystem::resize_file(ResolvePath(path_),
+                                     static_cast<uintmax_t>(c * AutosaveStride - 1), ec);
         if (ec) LogLine("Error during saving: " + ec.message());
     }
     return static_cast<int>(c);
@@ -292,7 +301,8 @@ int MirrorSlot(int slot) {
 
 void MirrorDuel(TDuel& d) {
     std::swap(d.Players[0], d.Players[1]);
-    for (int s = 1; s <= 6; ++s) std::swap(d.Slots[s], d.Slots[s + 6]);
+    for (int s = 1; s <= 6; ++s)
+        std::swap(d.Slots[s], d.Slots[s + 6]);
     for (int s = 1; s <= SlotCount; ++s) {
         TSlot& slot = d.Slots[s];
         if (!slot.Occupied()) continue;
@@ -340,7 +350,8 @@ bool LoadStartRecord(TDuel& d, const uint8_t* data, size_t size, int& localPlaye
             other.Growth[b] = data[248 + b - 1];
         }
         ReadSlotsBlock(data + 253, next);
-        if (data[349] > 1) throw EError("Damaged start record: player to move " + std::to_string(data[349]));
+        if (data[349] > 1)
+            throw EError("Damaged start record: player to move " + std::to_string(data[349]));
         next.CurPlayer = data[349];
         next.Seed = Get32(data + 350);
         next.VitalSlots = Get32(data + 354);
@@ -357,7 +368,8 @@ bool LoadStartRecord(TDuel& d, const uint8_t* data, size_t size, int& localPlaye
         int remote = 1 - local;
         next.Players[local].Controller = HumanController;
         next.Players[remote].Controller = RemoteController;
-        for (int b = 1; b <= BookCount; ++b) next.Players[remote].TopIndex[b] = 4;
+        for (int b = 1; b <= BookCount; ++b)
+            next.Players[remote].TopIndex[b] = 4;
         next.TurnCount = 0;
         next.Triggers = TTriggerQueue{};
         next.Node = TSearchLinks{};
@@ -398,7 +410,9 @@ TTurnData TurnDataForMove(const TDuel& before, int card, int slot) {
     t.Card = card;
     t.Slot = info.Kind == ckCreature || info.Kind == ckBuilding ? slot : 0;
     int book = info.Book >= 1 && info.Book <= BookCount ? info.Book : 0;
-    int power = book ? before.Players[before.CurPlayer].Powers[book] - before.CardCost(before.CurPlayer, card) : 0;
+    int power = book ? before.Players[before.CurPlayer].Powers[book] -
+                           before.CardCost(before.CurPlayer, card)
+                     : 0;
     t.Power = static_cast<uint8_t>(power < 0 ? 0 : power > 255 ? 255 : power);
     return t;
 }

@@ -6,9 +6,11 @@
 namespace orv {
 namespace {
 
-uint8_t Byte(int v) { return static_cast<uint8_t>(v & 0xFF); }
+uint8_t Byte(int v) {
+    return static_cast<uint8_t>(v & 0xFF);
+}
 
-void AddPair(std::vector<uint8_t>& pairs, int slot, int amount) {
+void AddPair(TEffectBytes& pairs, int slot, int amount) {
     pairs.push_back(Byte(slot));
     pairs.push_back(Byte(amount));
 }
@@ -21,7 +23,7 @@ void TDuel::CastSpell(int card) {
     const int attack = Info(card).Attack;
     const int myTower = TowerSlot(p);
     const int enemyTower = TowerSlot(enemy);
-    std::vector<uint8_t> pairs;
+    TEffectBytes pairs;
     auto occupied = [&](int s) { return Slots[s].Occupied(); };
     auto ownedBy = [&](int s, int pl) { return Slots[s].Occupied() && Slots[s].Owner == pl; };
     auto creature = [&](int s) { return Kind(s) == ckCreature; };
@@ -74,7 +76,8 @@ void TDuel::CastSpell(int card) {
         case 12:  // Burnout
             if (TowerCard(enemy) == 107) return;
             if (Players[enemy].EnchantCount > 0) {
-                while (Players[enemy].EnchantCount > 0) RemoveEnchantment(enemy, 0);
+                while (Players[enemy].EnchantCount > 0)
+                    RemoveEnchantment(enemy, 0);
             } else {
                 hitAll(12, [&](int s) { return s >= enemy * 6 + 4 && s <= enemy * 6 + 6; });
                 Post(efDamageList, 700, card, pairs, 12, 15);
@@ -145,7 +148,7 @@ void TDuel::CastSpell(int card) {
             Post(efDamageList, 800, card, pairs, attack, 11);
             break;
         case 42: {  // Ice Age
-            std::vector<uint8_t> heals;
+            TEffectBytes heals;
             for (int s = 1; s <= SlotCount; ++s) {
                 if (!occupied(s)) continue;
                 if (Info(Slots[s].Card).Book == 2)
@@ -192,7 +195,8 @@ void TDuel::CastSpell(int card) {
             Post(efDamageList, 800, card, pairs, 10, 1);
             break;
         case 74: {  // Sacrifice
-            int s = pickCreature(p, true, [&](int u) { return !(Info(Slots[u].Card).Flags & FUNDEAD); });
+            int s = pickCreature(p, true,
+                                 [&](int u) { return !(Info(Slots[u].Card).Flags & FUNDEAD); });
             if (!s) return;
             KillSlot(s);
             Post(efRemoved, 600, card, {}, 0, s);
@@ -205,7 +209,8 @@ void TDuel::CastSpell(int card) {
             if (!pairs.empty()) Post(efSummoned, 800, card, pairs, 0, 1);
             break;
         case 82:  // Curse
-            for (int b = 1; b <= BookCount; ++b) ChangePower(enemy, b, -1);
+            for (int b = 1; b <= BookCount; ++b)
+                ChangePower(enemy, b, -1);
             Post(efPowerChange, 600, card, {}, -1, 100 + enemy);
             hitAll(3, [&](int s) { return creature(s) && !(Info(Slots[s].Card).Flags & FUNDEAD); });
             Post(efDamageList, 800, card, pairs, 3, 19);
@@ -213,7 +218,8 @@ void TDuel::CastSpell(int card) {
         case 86: {  // Assassination
             int best = 0;
             for (int s = 1; s <= SlotCount; ++s) {
-                if (IsTowerSlot(s) || !ownedBy(s, enemy) || !creature(s) || Slots[s].Card == 110) continue;
+                if (IsTowerSlot(s) || !ownedBy(s, enemy) || !creature(s) || Slots[s].Card == 110)
+                    continue;
                 if (!best || Slots[s].HP > Slots[best].HP ||
                     (Slots[s].HP == Slots[best].HP && Slots[s].Attack > Slots[best].Attack))
                     best = s;
@@ -246,9 +252,11 @@ void TDuel::CastSpell(int card) {
         case 89:  // Rust
             if (TowerCard(enemy) == 107) return;
             if (Players[enemy].EnchantCount > 0) {
-                while (Players[enemy].EnchantCount > 0) RemoveEnchantment(enemy, 0);
+                while (Players[enemy].EnchantCount > 0)
+                    RemoveEnchantment(enemy, 0);
             } else {
-                for (int b = 1; b <= BookCount; ++b) ChangePower(enemy, b, -2);
+                for (int b = 1; b <= BookCount; ++b)
+                    ChangePower(enemy, b, -2);
                 Post(efPowerChange, 500, card, {}, -2, 100 + enemy);
             }
             break;
@@ -281,7 +289,8 @@ void TDuel::CastSpell(int card) {
             Post(efDamageList, 800, card, pairs, attack, 1);
             break;
         case 138:  // Greater Curse
-            for (int b = 1; b <= BookCount; ++b) ChangePower(enemy, b, -2);
+            for (int b = 1; b <= BookCount; ++b)
+                ChangePower(enemy, b, -2);
             Post(efPowerChange, 600, card, {}, -2, 100 + enemy);
             break;
         default:
@@ -333,7 +342,7 @@ void TDuel::BuildTower(int card) {
 
     // Shows position 5 of the four element books in one announcement.
     auto revealFifth = [&]() {
-        std::vector<uint8_t> ids;
+        TEffectBytes ids;
         for (int b = 1; b <= 4; ++b) {
             me.TopIndex[b] = 5;
             if (me.Books[b][5]) ids.push_back(me.Books[b][5]);
@@ -356,7 +365,7 @@ void TDuel::BuildTower(int card) {
         for (int pos = me.TopIndex[book] + 1; pos <= top; ++pos)
             if (me.Books[book][pos]) Post(efCardsRevealed, 400, 0, {me.Books[book][pos]});
         if (IsLastTower(card)) {
-            std::vector<uint8_t> ids;
+            TEffectBytes ids;
             for (int b = 1; b <= BookCount; ++b) {
                 if (b == book) continue;
                 if (me.TopIndex[b] < BookSize - 1) ++me.TopIndex[b];
@@ -385,7 +394,8 @@ void TDuel::BuildTower(int card) {
             }
         }
         for (int s = 1; s <= SlotCount; ++s)
-            if (Slots[s].Occupied() && Slots[s].Owner == p && (Slots[s].Card == 70 || Slots[s].Card == 72))
+            if (Slots[s].Occupied() && Slots[s].Owner == p &&
+                (Slots[s].Card == 70 || Slots[s].Card == 72))
                 UpgradeSlot(s);
     }
     UpdateMaxHP();

@@ -6,9 +6,11 @@
 namespace orv {
 namespace {
 
-uint8_t Byte(int v) { return static_cast<uint8_t>(v & 0xFF); }
+uint8_t Byte(int v) {
+    return static_cast<uint8_t>(v & 0xFF);
+}
 
-void AddPair(std::vector<uint8_t>& pairs, int slot, int amount) {
+void AddPair(TEffectBytes& pairs, int slot, int amount) {
     pairs.push_back(Byte(slot));
     pairs.push_back(Byte(amount));
 }
@@ -24,7 +26,7 @@ void TDuel::StartOfTurn() {
         if (healed > 0) Post(efHealList, 500, HeroCard, {Byte(tower), Byte(healed)}, healed, 5);
     }
     if (hero & HeroHealingAura) {
-        std::vector<uint8_t> pairs;
+        TEffectBytes pairs;
         for (int s = 1; s <= SlotCount; ++s)
             if (Slots[s].Occupied() && Slots[s].Owner == p && Kind(s) == ckCreature) {
                 int healed = Heal(s, 1);
@@ -38,8 +40,10 @@ void TDuel::StartOfTurn() {
     const TDuelPlayer& me = Players[p];
     uint8_t enchantments[EnchantmentRoom + 1];
     int count = me.EnchantCount;
-    for (int i = 1; i <= count; ++i) enchantments[i] = me.Enchantments[i];
-    for (int i = 1; i <= count; ++i) EnchantmentStartOfTurn(enchantments[i]);
+    for (int i = 1; i <= count; ++i)
+        enchantments[i] = me.Enchantments[i];
+    for (int i = 1; i <= count; ++i)
+        EnchantmentStartOfTurn(enchantments[i]);
 }
 
 void TDuel::UnitStartOfTurn(int slot) {
@@ -47,7 +51,7 @@ void TDuel::UnitStartOfTurn(int slot) {
     const int enemy = 1 - p;
     const int card = Slots[slot].Card;
     const int tower = TowerSlot(p);
-    std::vector<uint8_t> pairs;
+    TEffectBytes pairs;
     // First empty slot of P's front line, 0 when it is full.
     auto freeFront = [&]() {
         for (int s = p * 6 + 1; s <= p * 6 + 3; ++s)
@@ -106,7 +110,8 @@ void TDuel::UnitStartOfTurn(int slot) {
         case 26:  // Ice Elemental
             if (Players[p].Powers[2] < 5) {
                 int dealt = Damage(tower, 3, 0, 0);
-                if (dealt >= 1) Post(efDamageList, 500, card, {Byte(tower), Byte(dealt)}, dealt, 12);
+                if (dealt >= 1)
+                    Post(efDamageList, 500, card, {Byte(tower), Byte(dealt)}, dealt, 12);
             }
             break;
         case 28:
@@ -283,7 +288,7 @@ void TDuel::UnitStartOfTurn(int slot) {
 void TDuel::EnchantmentStartOfTurn(int card) {
     const int p = CurPlayer;
     const int enemy = 1 - p;
-    std::vector<uint8_t> pairs;
+    TEffectBytes pairs;
     switch (card) {
         case 81: {  // Altar of Adish
             for (int s = 1; s <= SlotCount; ++s)

@@ -5,7 +5,9 @@
 
 namespace orv {
 
-void TRandomGenerator::SetSeed(uint64_t seed) { state_ = seed; }
+void TRandomGenerator::SetSeed(uint64_t seed) {
+    state_ = seed;
+}
 
 // splitmix64: small, fast and well spread for any seed.
 uint32_t TRandomGenerator::Next32() {
@@ -24,8 +26,8 @@ namespace {
 
 struct TProcessRandom {
     std::mutex lock;  // guards generator
-    TRandomGenerator generator{static_cast<uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count())};
+    TRandomGenerator generator{
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
 };
 
 TProcessRandom& Process() {
@@ -40,7 +42,9 @@ TRandomGenerator& LockProcessRandom() {
     Process().lock.lock();
     return Process().generator;
 }
-void UnlockProcessRandom() { Process().lock.unlock(); }
+void UnlockProcessRandom() {
+    Process().lock.unlock();
+}
 }  // namespace detail
 
 int ProcessRandom(int n) {

@@ -56,10 +56,12 @@ TEST(CardCatalogue, Rows) {
     }
     EXPECT_EQ(CardInfo(4).Description, "Deals 3 damage to all enemy creatures.");
     EXPECT_EQ(CardInfo(33).Description,
-              "Destroys the weakest enemy building and places ally \u201cSaboteur\u201d (creature) in its place.");
+              "Destroys the weakest enemy building and places ally \u201cSaboteur\u201d (creature) "
+              "in its place.");
     EXPECT_EQ(CardInfo(119).Description, "Young wizard");
     EXPECT_EQ(Reward(15).Name, "Knowledge of Death");
-    EXPECT_EQ(Reward(17).Description, "You gain additional 1 Power of each element at the start of battle.");
+    EXPECT_EQ(Reward(17).Description,
+              "You gain additional 1 Power of each element at the start of battle.");
     EXPECT_EQ(BookName(0), "Special");
     EXPECT_EQ(BookName(5), "Craft");
 }
@@ -98,11 +100,14 @@ TEST(CardCatalogue, RangeChecks) {
 TEST(CardCatalogue, TowerLinesFollowTheUpgrades) {
     for (int tower : {6, 15, 28, 35, 51, 58, 75, 80, 102})
         EXPECT_EQ(static_cast<uint32_t>(NextTowerOf(tower)), CardInfo(tower).Upgrade) << tower;
-    for (int last : {21, 43, 66, 90, 107}) EXPECT_EQ(NextTowerOf(last), 0);
-    for (int first : FirstTowers) EXPECT_TRUE(IsNextTower(MageTowerCard, first));
+    for (int last : {21, 43, 66, 90, 107})
+        EXPECT_EQ(NextTowerOf(last), 0);
+    for (int first : FirstTowers)
+        EXPECT_TRUE(IsNextTower(MageTowerCard, first));
     EXPECT_FALSE(IsNextTower(MageTowerCard, 15));
     EXPECT_FALSE(IsNextTower(6, 35));
-    for (int demon : DemonCards) EXPECT_EQ(CardInfo(demon).Book, 1);
+    for (int demon : DemonCards)
+        EXPECT_EQ(CardInfo(demon).Book, 1);
 }
 
 class CardInfoFile : public ::testing::Test {
@@ -147,13 +152,13 @@ TEST_F(CardInfoFile, BadLinesAreLoggedAndSkipped) {
         int errors;
     };
     const Case cases[] = {
-        {"NAME: Nobody\n", 1},                  // no ID yet
-        {"ID: 147\nNAME: Nobody\n", 2},         // ID out of range, then nothing selected
+        {"NAME: Nobody\n", 1},           // no ID yet
+        {"ID: 147\nNAME: Nobody\n", 2},  // ID out of range, then nothing selected
         {"ID: -1\n", 1},
         {"ID: 5\nCOST: 256\n", 1},
         {"ID: 5\nCOST: cheap\n", 1},
         {"ID: 5\nATTACK: 40000\n", 1},
-        {"ID: 5\nELEMENT: 6\n", 1},             // no such book
+        {"ID: 5\nELEMENT: 6\n", 1},  // no such book
         {"ID: 5\nLIFE: 15\nID: x\nLIFE: 3\n", 2},
     };
     for (const Case& c : cases) {

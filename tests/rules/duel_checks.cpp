@@ -1,7 +1,5 @@
 #include "tests/rules/duel_checks.h"
 
-#include <set>
-
 #include "game/rules/duel_records.h"
 
 namespace orv::test {
@@ -20,25 +18,27 @@ std::string BrokenInvariant(const TDuel& d) {
     fresh.UpdateAttacks();
     for (int s = 1; s <= SlotCount; ++s)
         if (!(fresh.Slots[s] == d.Slots[s]))
-            return "slot " + std::to_string(s) + ": attack or max HP differ from a fresh recomputation";
+            return "slot " + std::to_string(s) +
+                   ": attack or max HP differ from a fresh recomputation";
     for (int pl = 0; pl < 2; ++pl) {
         const TDuelPlayer& p = d.Players[pl];
         for (int b = 1; b <= BookCount; ++b)
             if (p.Powers[b] < 0) return "negative power of player " + std::to_string(pl);
         if (p.EnchantCount > MaxEnchantments) return "more than 4 enchantments";
-        std::set<int> seen;
         for (int i = 1; i <= p.EnchantCount; ++i)
-            if (!seen.insert(p.Enchantments[i]).second) return "an enchantment twice";
+            for (int j = 1; j < i; ++j)
+                if (p.Enchantments[i] == p.Enchantments[j]) return "an enchantment twice";
     }
-    std::set<int> held[2];
+    bool held[2][LastCardId + 1] = {};
     for (int pl = 0; pl < 2; ++pl)
         for (int b = 1; b <= BookCount; ++b)
             for (int i = 0; i < BookSize; ++i) {
                 int c = d.Players[pl].Books[b][i];
-                if (c && d.Info(c).Kind != ckTower) held[pl].insert(c);
+                if (c && d.Info(c).Kind != ckTower) held[pl][c] = true;
             }
-    for (int c : held[0])
-        if (held[1].count(c)) return "card " + std::to_string(c) + " in both players' books";
+    for (int c = 1; c <= LastCardId; ++c)
+        if (held[0][c] && held[1][c])
+            return "card " + std::to_string(c) + " in both players' books";
     if (d.Triggers.Count != 0) return "trigger queue not empty";
     if (d.CurPlayer > 1) return "player to move";
     auto save = BuildSaveRecord(d);

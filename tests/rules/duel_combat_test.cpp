@@ -28,21 +28,31 @@ TEST(DuelDamage, Modifiers) {
         {"catapult doubles", 76, 7, 6, 1, 16, none, 12},
         {"catapult on a creature", 25, 7, 6, 1, 16, none, 6},
         {"Earthquake doubles on buildings", 136, 7, 10, 0, 63, none, 20},
-        {"Tower of Eternal Ice on the other side", 76, 7, 5, 1, 25, [](TDuel& d) { Put(d, 6, 43); }, 5},
+        {"Tower of Eternal Ice on the other side", 76, 7, 5, 1, 25, [](TDuel& d) { Put(d, 6, 43); },
+         5},
         {"Dark knight on a big creature", 20, 7, 9, 1, 84, none, 18},
         {"Dark knight on a small creature", 3, 7, 9, 1, 84, none, 9},
         {"Tower of Fire adds to spells", 25, 7, 3, 0, 4, [](TDuel& d) { Put(d, 6, 6); }, 4},
         {"Spell-caster adds to spells", 25, 7, 3, 0, 4, [](TDuel& d) { Put(d, 1, 9); }, 4},
-        {"both add", 25, 7, 3, 0, 4, [](TDuel& d) { Put(d, 6, 6); Put(d, 1, 9); }, 5},
+        {"both add", 25, 7, 3, 0, 4,
+         [](TDuel& d) {
+             Put(d, 6, 6);
+             Put(d, 1, 9);
+         },
+         5},
         {"bonuses are for spells only", 25, 7, 3, 1, 1, [](TDuel& d) { Put(d, 6, 6); }, 3},
         {"enemy Tower of Fire adds nothing", 25, 7, 3, 0, 4, [](TDuel& d) { Put(d, 12, 6); }, 3},
         {"Dragon after halving: 7 -> 4 -> 6", 45, 7, 7, 0, 11, [](TDuel& d) { Put(d, 1, 20); }, 6},
         {"Dragon on a creature: 7 -> 11", 20, 7, 7, 0, 11, [](TDuel& d) { Put(d, 1, 20); }, 11},
         {"Ancient Tree of the target's owner", 25, 7, 5, 1, 25, [](TDuel& d) { Put(d, 8, 65); }, 4},
-        {"Ancient Tree of the attacker's owner", 25, 7, 5, 1, 25, [](TDuel& d) { Put(d, 2, 65); }, 5},
-        {"Fire Mastery on a Fire spell", 25, 7, 3, 0, 4, [](TDuel& d) { d.HeroFlags = HeroFireMastery; }, 5},
-        {"Fire Mastery on a Death spell", 25, 7, 3, 0, 124, [](TDuel& d) { d.HeroFlags = HeroFireMastery; }, 3},
-        {"Fire Mastery of the other player", 25, 7, 3, 0, 4, [](TDuel& d) { d.HeroFlags = HeroFireMastery << 16; }, 3},
+        {"Ancient Tree of the attacker's owner", 25, 7, 5, 1, 25, [](TDuel& d) { Put(d, 2, 65); },
+         5},
+        {"Fire Mastery on a Fire spell", 25, 7, 3, 0, 4,
+         [](TDuel& d) { d.HeroFlags = HeroFireMastery; }, 5},
+        {"Fire Mastery on a Death spell", 25, 7, 3, 0, 124,
+         [](TDuel& d) { d.HeroFlags = HeroFireMastery; }, 3},
+        {"Fire Mastery of the other player", 25, 7, 3, 0, 4,
+         [](TDuel& d) { d.HeroFlags = HeroFireMastery << 16; }, 3},
         {"Demon Lord and a Fire spell", 18, 7, 10, 0, 4, none, 0},
         {"Demon Lord and a creature", 18, 7, 5, 1, 25, none, 5},
         {"Mammoth", 36, 7, 5, 1, 25, none, 3},
@@ -107,7 +117,9 @@ TEST(DuelDamage, PushesTheirTriggers) {
     for (const Case& c : cases) {
         TDuel d = EmptyBoard();
         Put(d, c.targetSlot, c.targetCard);
-        if (c.enchantment) d.Players[1].Enchantments[++d.Players[1].EnchantCount] = static_cast<uint8_t>(c.enchantment);
+        if (c.enchantment)
+            d.Players[1].Enchantments[++d.Players[1].EnchantCount] =
+                static_cast<uint8_t>(c.enchantment);
         d.Damage(c.targetSlot, 2, c.attackerSlot, c.source);
         if (c.code) {
             ASSERT_EQ(d.Triggers.Count, 1) << c.what;
@@ -129,30 +141,84 @@ TEST(DuelAttack, Targets) {
     };
     auto enemyWolf = [](TDuel& d) { Put(d, 9, 25); };
     const Case cases[] = {
-        {"melee behind an own unit waits", 4, 1, [](TDuel& d) { Put(d, 1, 45); Put(d, 9, 25); }, 0, {{9, 9}}},
-        {"ranged behind an own unit shoots", 4, 50, [](TDuel& d) { Put(d, 1, 45); Put(d, 9, 25); }, 0, {{9, 4}}},
+        {"melee behind an own unit waits",
+         4,
+         1,
+         [](TDuel& d) {
+             Put(d, 1, 45);
+             Put(d, 9, 25);
+         },
+         0,
+         {{9, 9}}},
+        {"ranged behind an own unit shoots",
+         4,
+         50,
+         [](TDuel& d) {
+             Put(d, 1, 45);
+             Put(d, 9, 25);
+         },
+         0,
+         {{9, 4}}},
         {"melee behind an empty slot attacks", 4, 1, enemyWolf, 0, {{9, 5}}},
-        {"melee behind an enemy unit attacks", 4, 1, [](TDuel& d) { Put(d, 1, 45, 1); Put(d, 9, 25); }, 0,
+        {"melee behind an enemy unit attacks",
+         4,
+         1,
+         [](TDuel& d) {
+             Put(d, 1, 45, 1);
+             Put(d, 9, 25);
+         },
+         0,
          {{1, 9}, {9, 9}}},
         {"attack 0 never attacks", 1, 56, enemyWolf, 0, {{9, 9}}},
         {"Watch Tower hurts first", 1, 1, [](TDuel& d) { Put(d, 9, 5); }, 0, {{1, 9}, {9, 12}}},
         {"Demon-Trapper hurts first", 1, 1, [](TDuel& d) { Put(d, 9, 14); }, 0, {{1, 7}, {9, 12}}},
-        {"a retaliation that kills stops the attack", 1, 1,
-         [](TDuel& d) { Put(d, 9, 5); d.Slots[1].HP = 3; }, 0, {{1, 0}, {9, 14}}},
-        {"attacks all", 1, 49, [](TDuel& d) { Put(d, 7, 25); Put(d, 9, 5); }, 0,
+        {"a retaliation that kills stops the attack",
+         1,
+         1,
+         [](TDuel& d) {
+             Put(d, 9, 5);
+             d.Slots[1].HP = 3;
+         },
+         0,
+         {{1, 0}, {9, 14}}},
+        {"attacks all",
+         1,
+         49,
+         [](TDuel& d) {
+             Put(d, 7, 25);
+             Put(d, 9, 5);
+         },
+         0,
          {{7, 7}, {9, 13}, {1, 7}, {12, 39}}},
         {"buildings only", 1, 30, enemyWolf, 0, {{9, 9}, {12, 34}}},
-        {"the nearest of equals by the duel's draw", 2, 1, [](TDuel& d) { Put(d, 7, 25); Put(d, 9, 25); }, 0,
+        {"the nearest of equals by the duel's draw",
+         2,
+         1,
+         [](TDuel& d) {
+             Put(d, 7, 25);
+             Put(d, 9, 25);
+         },
+         0,
          {{7, 5}, {9, 9}}},
-        {"the other of equals with another seed", 2, 1, [](TDuel& d) { Put(d, 7, 25); Put(d, 9, 25); },
-         134775814u, {{7, 9}, {9, 5}}},
-        {"Fire Drake hits only the hero", 1, 131,
+        {"the other of equals with another seed",
+         2,
+         1,
+         [](TDuel& d) {
+             Put(d, 7, 25);
+             Put(d, 9, 25);
+         },
+         134775814u,
+         {{7, 9}, {9, 5}}},
+        {"Fire Drake hits only the hero",
+         1,
+         131,
          [](TDuel& d) {
              Put(d, 9, 25);
              d.Slots[12].Card = HeroCard;
              d.Slots[12].HP = d.Slots[12].MaxHP = 10;
          },
-         0, {{9, 9}, {12, 8}}},
+         0,
+         {{9, 9}, {12, 8}}},
         {"Fire Drake without a hero", 1, 131, enemyWolf, 0, {{9, 9}, {12, 40}}},
     };
     for (const Case& c : cases) {
@@ -182,7 +248,8 @@ TEST(DuelAttack, StakesNeverAnswersStakes) {
     TDuel d = EmptyBoard();
     Put(d, 1, 108);  // Fortified Tower, a building that attacks
     Put(d, 9, 45);   // Wall of Ice
-    for (int pl = 0; pl < 2; ++pl) d.Players[pl].Enchantments[++d.Players[pl].EnchantCount] = 10;
+    for (int pl = 0; pl < 2; ++pl)
+        d.Players[pl].Enchantments[++d.Players[pl].EnchantCount] = 10;
     TDuelOutput out("test");
     TDuel::TReporting reporting(d, &out);
     d.UnitAttack(1);
@@ -190,13 +257,15 @@ TEST(DuelAttack, StakesNeverAnswersStakes) {
     EXPECT_EQ(d.Slots[1].HP, 40);  // one retaliation: 2, halved, less 1 for the Fortified Tower
     EXPECT_EQ(d.Triggers.Count, 0);
     int hits = 0;
-    for (const TEffect& e : out.Effects()) hits += e.Kind == efHit;
+    for (const TEffect& e : out.Effects())
+        hits += e.Kind == efHit;
     EXPECT_EQ(hits, 2);
 }
 
 TEST(DuelTriggers, QueueNeverOverflows) {
     TDuel d = EmptyBoard();
-    for (int i = 0; i < MaxTriggers + 5; ++i) d.PushTrigger(6);  // Dwarf: Craft +1
+    for (int i = 0; i < MaxTriggers + 5; ++i)
+        d.PushTrigger(6);  // Dwarf: Craft +1
     EXPECT_EQ(d.Triggers.Count, MaxTriggers);
     EXPECT_TRUE(d.RunTriggers());
     EXPECT_EQ(d.Players[0].Powers[5], 10 + MaxTriggers);
@@ -275,46 +344,90 @@ TEST(DuelDeath, Effects) {
         void (*check)(const TDuel&);
     };
     const Case cases[] = {
-        {"North Troll revives for 3 Ice", [](TDuel& d) { Put(d, 1, 34); d.Players[0].Powers[2] = 3; }, 1,
+        {"North Troll revives for 3 Ice",
+         [](TDuel& d) {
+             Put(d, 1, 34);
+             d.Players[0].Powers[2] = 3;
+         },
+         1,
          [](const TDuel& d) {
              EXPECT_EQ(d.Slots[1].State, ssPlaced);
              EXPECT_EQ(d.Slots[1].HP, 16);
              EXPECT_EQ(d.Players[0].Powers[2], 0);
          }},
-        {"North Troll with 2 Ice stays dead", [](TDuel& d) { Put(d, 1, 34); Put(d, 8, 78); d.Players[0].Powers[2] = 2; },
+        {"North Troll with 2 Ice stays dead",
+         [](TDuel& d) {
+             Put(d, 1, 34);
+             Put(d, 8, 78);
+             d.Players[0].Powers[2] = 2;
+         },
          1,
          [](const TDuel& d) {
              EXPECT_FALSE(d.Slots[1].Occupied());
              EXPECT_EQ(d.Players[0].Powers[2], 2);
              EXPECT_EQ(d.Players[1].Powers[4], 11);  // the enemy's Grim Reaper
          }},
-        {"Clay Golem hits nearby creatures", [](TDuel& d) { Put(d, 1, 54); Put(d, 9, 60); Put(d, 2, 45); Put(d, 4, 25); },
+        {"Clay Golem hits nearby creatures",
+         [](TDuel& d) {
+             Put(d, 1, 54);
+             Put(d, 9, 60);
+             Put(d, 2, 45);
+             Put(d, 4, 25);
+         },
          1,
          [](const TDuel& d) {
              EXPECT_EQ(d.Slots[9].HP, 50 - 8);
              EXPECT_EQ(d.Slots[2].HP, 11);  // a building
              EXPECT_FALSE(d.Slots[4].Occupied());
          }},
-        {"Cemetery raises an own living creature", [](TDuel& d) { Put(d, 1, 25); Put(d, 2, 76); }, 1,
+        {"Cemetery raises an own living creature",
+         [](TDuel& d) {
+             Put(d, 1, 25);
+             Put(d, 2, 76);
+         },
+         1,
          [](const TDuel& d) {
              EXPECT_EQ(d.Slots[1].Card, 72);
              EXPECT_EQ(d.Slots[1].MaxHP, 11 + 3);
          }},
-        {"Cemetery leaves the undead", [](TDuel& d) { Put(d, 1, 70); Put(d, 2, 76); }, 1,
-         [](const TDuel& d) { EXPECT_FALSE(d.Slots[1].Occupied()); }},
-        {"two Cemeteries raise one zombie", [](TDuel& d) { Put(d, 1, 25); Put(d, 2, 76); Put(d, 3, 76); }, 1,
-         [](const TDuel& d) { EXPECT_EQ(d.Slots[1].Card, 72); }},
-        {"a fallen hero is not raised", [](TDuel& d) {
+        {"Cemetery leaves the undead",
+         [](TDuel& d) {
+             Put(d, 1, 70);
+             Put(d, 2, 76);
+         },
+         1, [](const TDuel& d) { EXPECT_FALSE(d.Slots[1].Occupied()); }},
+        {"two Cemeteries raise one zombie",
+         [](TDuel& d) {
+             Put(d, 1, 25);
+             Put(d, 2, 76);
+             Put(d, 3, 76);
+         },
+         1, [](const TDuel& d) { EXPECT_EQ(d.Slots[1].Card, 72); }},
+        {"a fallen hero is not raised",
+         [](TDuel& d) {
              d.Slots[6].Card = HeroCard;
              Put(d, 2, 76);
              d.UseCompiledCatalogue(false);
-         }, 6, [](const TDuel&) {}},
-        {"Elf Spiritualist costs the enemy Death power", [](TDuel& d) { Put(d, 1, 25); Put(d, 8, 62); }, 1,
-         [](const TDuel& d) { EXPECT_EQ(d.Players[0].Powers[4], 9); }},
-        {"Grim Reaper gains on a non-Death death", [](TDuel& d) { Put(d, 1, 25); Put(d, 2, 78); }, 1,
-         [](const TDuel& d) { EXPECT_EQ(d.Players[0].Powers[4], 11); }},
-        {"Grim Reaper ignores a Death creature", [](TDuel& d) { Put(d, 1, 70); Put(d, 2, 78); }, 1,
-         [](const TDuel& d) { EXPECT_EQ(d.Players[0].Powers[4], 10); }},
+         },
+         6, [](const TDuel&) {}},
+        {"Elf Spiritualist costs the enemy Death power",
+         [](TDuel& d) {
+             Put(d, 1, 25);
+             Put(d, 8, 62);
+         },
+         1, [](const TDuel& d) { EXPECT_EQ(d.Players[0].Powers[4], 9); }},
+        {"Grim Reaper gains on a non-Death death",
+         [](TDuel& d) {
+             Put(d, 1, 25);
+             Put(d, 2, 78);
+         },
+         1, [](const TDuel& d) { EXPECT_EQ(d.Players[0].Powers[4], 11); }},
+        {"Grim Reaper ignores a Death creature",
+         [](TDuel& d) {
+             Put(d, 1, 70);
+             Put(d, 2, 78);
+         },
+         1, [](const TDuel& d) { EXPECT_EQ(d.Players[0].Powers[4], 10); }},
     };
     TCardInfo saved = CardInfo(HeroCard);
     MutableCardInfo(HeroCard) = CardInfo(HeroTemplateCard);

@@ -17,7 +17,8 @@ namespace orv::test {
 namespace {
 
 void Le32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 // A duel with a distinct value in every field.
@@ -65,13 +66,16 @@ std::vector<uint8_t> PlayerBytes(const TDuelPlayer& p) {
         Le32(b, 164 + 4 * (book - 1), static_cast<uint32_t>(p.Powers[book]));
         b[184 + book - 1] = p.Growth[book];
     }
-    for (int i = 0; i < 24; ++i) b[140 + i] = p.UsedCards[i];
+    for (int i = 0; i < 24; ++i)
+        b[140 + i] = p.UsedCards[i];
     b[189] = p.EnchantCount;
-    for (int i = 1; i <= 6; ++i) b[190 + i - 1] = p.Enchantments[i];
+    for (int i = 1; i <= 6; ++i)
+        b[190 + i - 1] = p.Enchantments[i];
     Le32(b, 196, static_cast<uint32_t>(p.Controller));
     Le32(b, 200, static_cast<uint32_t>(p.Avatar));
     b[204] = p.PlayerName.Length;
-    for (int i = 0; i < p.PlayerName.Length; ++i) b[205 + i] = static_cast<uint8_t>(p.PlayerName.Chars[i]);
+    for (int i = 0; i < p.PlayerName.Length; ++i)
+        b[205 + i] = static_cast<uint8_t>(p.PlayerName.Chars[i]);
     return b;
 }
 
@@ -79,8 +83,14 @@ std::vector<uint8_t> SlotBytes(const TDuel& d) {
     std::vector<uint8_t> b;
     for (int s = 1; s <= 12; ++s) {
         const TSlot& x = d.Slots[s];
-        uint8_t v[8] = {x.State, x.Owner, x.Card, static_cast<uint8_t>(x.Attack), static_cast<uint8_t>(x.BaseAttack),
-                        static_cast<uint8_t>(x.HP), static_cast<uint8_t>(x.MaxHP), x.Control};
+        uint8_t v[8] = {x.State,
+                        x.Owner,
+                        x.Card,
+                        static_cast<uint8_t>(x.Attack),
+                        static_cast<uint8_t>(x.BaseAttack),
+                        static_cast<uint8_t>(x.HP),
+                        static_cast<uint8_t>(x.MaxHP),
+                        x.Control};
         b.insert(b.end(), v, v + 8);
     }
     return b;
@@ -151,7 +161,8 @@ TEST(DuelRecords, TurnDataLayout) {
     EXPECT_EQ(std::vector<uint8_t>(pass.begin(), pass.end()),
               (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0}));
     auto move = EncodeTurnData({25, 9, 7});
-    EXPECT_EQ(std::vector<uint8_t>(move.begin(), move.end()), (std::vector<uint8_t>{25, 0, 0, 0, 9, 0, 0, 0, 7}));
+    EXPECT_EQ(std::vector<uint8_t>(move.begin(), move.end()),
+              (std::vector<uint8_t>{25, 0, 0, 0, 9, 0, 0, 0, 7}));
     TTurnData t;
     EXPECT_TRUE(DecodeTurnData(move.data(), move.size(), t));
     EXPECT_EQ(t, (TTurnData{25, 9, 7}));
@@ -248,7 +259,8 @@ TEST_F(DuelFiles, AutosaveGrowsAndTakesBack) {
     TAutosave autosave(Path("Autosave.sav"));
     std::FILE* old = std::fopen(Path("Autosave.sav").c_str(), "wb");
     std::fputs("an old file from the last duel, longer than one record would be... ", old);
-    for (int i = 0; i < 40; ++i) std::fputs("padding padding padding ", old);
+    for (int i = 0; i < 40; ++i)
+        std::fputs("padding padding padding ", old);
     std::fclose(old);
     TRandomGenerator random(3);
     TDuel d;
@@ -292,7 +304,8 @@ TEST(DuelOnline, MirroredStartRecordKeepsTheDealtOrientation) {
     for (const TDuel* peer : {&a, &b}) {
         EXPECT_EQ(peer->CurPlayer, 0);
         EXPECT_TRUE(peer->UsesCompiledCatalogue());
-        for (int s = 1; s <= 12; ++s) EXPECT_EQ(peer->Slots[s], dealt.Slots[s]) << s;
+        for (int s = 1; s <= 12; ++s)
+            EXPECT_EQ(peer->Slots[s], dealt.Slots[s]) << s;
         for (int pl = 0; pl < 2; ++pl)
             for (int bk = 1; bk <= 5; ++bk) {
                 EXPECT_EQ(peer->Players[pl].Powers[bk], dealt.Players[pl].Powers[bk]);
@@ -301,8 +314,10 @@ TEST(DuelOnline, MirroredStartRecordKeepsTheDealtOrientation) {
         EXPECT_EQ(peer->Seed, dealt.Seed);
         EXPECT_EQ(peer->VitalSlots, 0x2020u);
     }
-    EXPECT_EQ(std::memcmp(a.Players[0].Books, dealt.Players[0].Books, sizeof a.Players[0].Books), 0);
-    EXPECT_EQ(std::memcmp(b.Players[1].Books, dealt.Players[1].Books, sizeof b.Players[1].Books), 0);
+    EXPECT_EQ(std::memcmp(a.Players[0].Books, dealt.Players[0].Books, sizeof a.Players[0].Books),
+              0);
+    EXPECT_EQ(std::memcmp(b.Players[1].Books, dealt.Players[1].Books, sizeof b.Players[1].Books),
+              0);
     EXPECT_EQ(a.Players[1].Books[1][1], 0);  // the other's books stay unknown
     EXPECT_EQ(a.Players[1].Controller, RemoteController);
     EXPECT_EQ(b.Players[0].Controller, RemoteController);

@@ -7,9 +7,15 @@
 namespace orv::test {
 namespace {
 
-int Power(const TDuel& d, int player, int book) { return d.Players[player].Powers[book]; }
-int HP(const TDuel& d, int slot) { return d.Slots[slot].Occupied() ? d.Slots[slot].HP : 0; }
-void Hurt(TDuel& d, int slot, int by) { d.Slots[slot].HP = static_cast<int8_t>(d.Slots[slot].HP - by); }
+int Power(const TDuel& d, int player, int book) {
+    return d.Players[player].Powers[book];
+}
+int HP(const TDuel& d, int slot) {
+    return d.Slots[slot].Occupied() ? d.Slots[slot].HP : 0;
+}
+void Hurt(TDuel& d, int slot, int by) {
+    d.Slots[slot].HP = static_cast<int8_t>(d.Slots[slot].HP - by);
+}
 void Enchant(TDuel& d, int player, int card) {
     d.Players[player].Enchantments[++d.Players[player].EnchantCount] = static_cast<uint8_t>(card);
 }
@@ -33,116 +39,179 @@ struct Case {
 };
 
 const Case Cases[] = {
-    {"Fire Rain", 4, MixedBoard, [](const TDuel& d) {
+    {"Fire Rain", 4, MixedBoard,
+     [](const TDuel& d) {
          EXPECT_EQ(HP(d, 7), 6);
          EXPECT_EQ(HP(d, 8), 13);
          EXPECT_EQ(HP(d, 9), 11);
          EXPECT_EQ(HP(d, 1), 9);
      }},
-    {"Fireball", 7, MixedBoard, [](const TDuel& d) {
+    {"Fireball", 7, MixedBoard,
+     [](const TDuel& d) {
          EXPECT_EQ(HP(d, 7), 0);
          EXPECT_EQ(HP(d, 8), 6);
          EXPECT_EQ(HP(d, 9), 6);
          EXPECT_EQ(HP(d, 10), 8);
      }},
-    {"Fire Storm", 11, MixedBoard, [](const TDuel& d) {
+    {"Fire Storm", 11, MixedBoard,
+     [](const TDuel& d) {
          EXPECT_EQ(HP(d, 7), 2);
          EXPECT_EQ(HP(d, 9), 7);
          EXPECT_EQ(HP(d, 10), 1);
          EXPECT_EQ(HP(d, 12), 40);
      }},
-    {"Burnout removes enchantments", 12, [](TDuel& d) { MixedBoard(d); Enchant(d, 1, 61); Enchant(d, 1, 97); },
+    {"Burnout removes enchantments", 12,
+     [](TDuel& d) {
+         MixedBoard(d);
+         Enchant(d, 1, 61);
+         Enchant(d, 1, 97);
+     },
      [](const TDuel& d) {
          EXPECT_EQ(d.Players[1].EnchantCount, 0);
          EXPECT_EQ(HP(d, 10), 8);
          EXPECT_EQ(HP(d, 12), 40);
      }},
-    {"Burnout without enchantments", 12, MixedBoard, [](const TDuel& d) {
+    {"Burnout without enchantments", 12, MixedBoard,
+     [](const TDuel& d) {
          EXPECT_EQ(HP(d, 10), 0);
          EXPECT_EQ(HP(d, 12), 34);
          EXPECT_EQ(HP(d, 7), 9);
      }},
     {"Burnout with Tower of Eternal Ice", 12, [](TDuel& d) { Put(d, 6, 43); },
      [](const TDuel& d) { EXPECT_EQ(HP(d, 12), 28); }},
-    {"Burnout on an Arcane Tower", 12, [](TDuel& d) { Put(d, 12, 107); Enchant(d, 1, 61); },
+    {"Burnout on an Arcane Tower", 12,
+     [](TDuel& d) {
+         Put(d, 12, 107);
+         Enchant(d, 1, 61);
+     },
      [](const TDuel& d) {
          EXPECT_EQ(d.Players[1].EnchantCount, 1);
          EXPECT_EQ(HP(d, 12), 60);
      }},
-    {"Meteor", 13, [](TDuel& d) { d.Players[0].Powers[1] = 7; }, [](const TDuel& d) { EXPECT_EQ(HP(d, 12), 33); }},
-    {"Inferno", 19, MixedBoard, [](const TDuel& d) {
+    {"Meteor", 13, [](TDuel& d) { d.Players[0].Powers[1] = 7; },
+     [](const TDuel& d) { EXPECT_EQ(HP(d, 12), 33); }},
+    {"Inferno", 19, MixedBoard,
+     [](const TDuel& d) {
          EXPECT_EQ(HP(d, 1), 0);
          EXPECT_EQ(HP(d, 4), 4);
          EXPECT_EQ(HP(d, 6), 40);
          EXPECT_EQ(HP(d, 12), 33);
      }},
-    {"Consume Life", 27, [](TDuel& d) { MixedBoard(d); Put(d, 2, 34); Hurt(d, 4, 5); Hurt(d, 6, 2); },
+    {"Consume Life", 27,
+     [](TDuel& d) {
+         MixedBoard(d);
+         Put(d, 2, 34);
+         Hurt(d, 4, 5);
+         Hurt(d, 6, 2);
+     },
      [](const TDuel& d) {
          EXPECT_EQ(HP(d, 1), 0);
          EXPECT_EQ(HP(d, 4), 10);
          EXPECT_EQ(HP(d, 6), 40);
      }},
-    {"Consume Life takes the undead too", 27, [](TDuel& d) { Put(d, 1, 34); Put(d, 2, 70); },
+    {"Consume Life takes the undead too", 27,
+     [](TDuel& d) {
+         Put(d, 1, 34);
+         Put(d, 2, 70);
+     },
      [](const TDuel& d) {
          EXPECT_EQ(HP(d, 2), 0);
          EXPECT_EQ(HP(d, 1), 16);
      }},
-    {"Frozen Barrier", 29, [](TDuel& d) { Put(d, 2, 25); }, [](const TDuel& d) {
+    {"Frozen Barrier", 29, [](TDuel& d) { Put(d, 2, 25); },
+     [](const TDuel& d) {
          EXPECT_EQ(d.Slots[1].Card, 45);
          EXPECT_EQ(d.Slots[3].Card, 45);
          EXPECT_EQ(d.Slots[2].Card, 25);
      }},
-    {"Arctic Spikes", 31, MixedBoard, [](const TDuel& d) {
+    {"Arctic Spikes", 31, MixedBoard,
+     [](const TDuel& d) {
          EXPECT_EQ(HP(d, 7), 4);
          EXPECT_EQ(HP(d, 9), 6);
          EXPECT_EQ(HP(d, 12), 40);
          EXPECT_EQ(HP(d, 1), 9);
      }},
-    {"Mind Control takes the two strongest", 32, [](TDuel& d) { MixedBoard(d); Put(d, 11, 34); },
+    {"Mind Control takes the two strongest", 32,
+     [](TDuel& d) {
+         MixedBoard(d);
+         Put(d, 11, 34);
+     },
      [](const TDuel& d) {
          EXPECT_EQ(d.Slots[8].Owner, 0);
          EXPECT_EQ(d.Slots[8].Control, 2);
          EXPECT_EQ(d.Slots[11].Owner, 0);
          EXPECT_EQ(d.Slots[7].Owner, 1);
      }},
-    {"Mind Control with one creature", 32, [](TDuel& d) { Put(d, 9, 45); Put(d, 7, 25); },
+    {"Mind Control with one creature", 32,
+     [](TDuel& d) {
+         Put(d, 9, 45);
+         Put(d, 7, 25);
+     },
      [](const TDuel& d) {
          EXPECT_EQ(d.Slots[7].Owner, 0);
          EXPECT_EQ(d.Slots[9].Owner, 1);
      }},
-    {"Sabotage", 33, [](TDuel& d) { MixedBoard(d); Put(d, 11, 76); },
+    {"Sabotage", 33,
+     [](TDuel& d) {
+         MixedBoard(d);
+         Put(d, 11, 76);
+     },
      [](const TDuel& d) {
          EXPECT_EQ(d.Slots[9].Card, 44);
          EXPECT_EQ(d.Slots[9].Owner, 0);
          EXPECT_EQ(d.Slots[11].Card, 76);
      }},
-    {"Avalanche", 37, MixedBoard, [](const TDuel& d) {
+    {"Avalanche", 37, MixedBoard,
+     [](const TDuel& d) {
          EXPECT_EQ(HP(d, 1), 0);
          EXPECT_EQ(HP(d, 4), 0);  // siege damage: the wall takes all 13
          EXPECT_EQ(HP(d, 8), 3);
          EXPECT_EQ(HP(d, 6), 40);
      }},
-    {"Ice Age", 42, [](TDuel& d) { MixedBoard(d); Hurt(d, 1, 5); Put(d, 12, 28); Hurt(d, 12, 5); },
+    {"Ice Age", 42,
+     [](TDuel& d) {
+         MixedBoard(d);
+         Hurt(d, 1, 5);
+         Put(d, 12, 28);
+         Hurt(d, 12, 5);
+     },
      [](const TDuel& d) {
          EXPECT_EQ(HP(d, 1), 9);
          EXPECT_EQ(HP(d, 10), 0);
          EXPECT_EQ(HP(d, 6), 25);
          EXPECT_EQ(HP(d, 12), 40);
      }},
-    {"Cure", 48, [](TDuel& d) { Put(d, 1, 25); Hurt(d, 1, 5); }, [](const TDuel& d) {
+    {"Cure", 48,
+     [](TDuel& d) {
+         Put(d, 1, 25);
+         Hurt(d, 1, 5);
+     },
+     [](const TDuel& d) {
          EXPECT_EQ(Power(d, 0, 3), 13);
          EXPECT_EQ(HP(d, 1), 6);
      }},
-    {"Cure on a Nature tower", 48, [](TDuel& d) { Put(d, 6, 51); }, [](const TDuel& d) { EXPECT_EQ(Power(d, 0, 3), 14); }},
-    {"Rejuvenation", 53, [](TDuel& d) { MixedBoard(d); Hurt(d, 1, 6); Hurt(d, 6, 10); Hurt(d, 7, 6); },
+    {"Cure on a Nature tower", 48, [](TDuel& d) { Put(d, 6, 51); },
+     [](const TDuel& d) { EXPECT_EQ(Power(d, 0, 3), 14); }},
+    {"Rejuvenation", 53,
+     [](TDuel& d) {
+         MixedBoard(d);
+         Hurt(d, 1, 6);
+         Hurt(d, 6, 10);
+         Hurt(d, 7, 6);
+     },
      [](const TDuel& d) {
          EXPECT_EQ(HP(d, 1), 8);
          EXPECT_EQ(HP(d, 6), 35);
          EXPECT_EQ(HP(d, 7), 3);
      }},
-    {"Reconstruction", 55, [](TDuel& d) { Hurt(d, 6, 30); d.Players[0].Powers[3] = 20; },
+    {"Reconstruction", 55,
+     [](TDuel& d) {
+         Hurt(d, 6, 30);
+         d.Players[0].Powers[3] = 20;
+     },
      [](const TDuel& d) { EXPECT_EQ(HP(d, 6), 35); }},
-    {"Earthquake", 63, MixedBoard, [](const TDuel& d) {
+    {"Earthquake", 63, MixedBoard,
+     [](const TDuel& d) {
          EXPECT_EQ(HP(d, 7), 0);
          EXPECT_EQ(HP(d, 8), 6);
          EXPECT_EQ(HP(d, 9), 0);
@@ -150,7 +219,12 @@ const Case Cases[] = {
          EXPECT_EQ(HP(d, 1), 9);
          EXPECT_EQ(HP(d, 12), 40);
      }},
-    {"Sacrifice skips the undead", 74, [](TDuel& d) { Put(d, 1, 70); Put(d, 2, 25); Put(d, 3, 34); },
+    {"Sacrifice skips the undead", 74,
+     [](TDuel& d) {
+         Put(d, 1, 70);
+         Put(d, 2, 25);
+         Put(d, 3, 34);
+     },
      [](const TDuel& d) {
          EXPECT_EQ(HP(d, 2), 0);
          EXPECT_EQ(HP(d, 1), 8);
@@ -158,13 +232,19 @@ const Case Cases[] = {
      }},
     {"Sacrifice without a living creature", 74, [](TDuel& d) { Put(d, 1, 70); },
      [](const TDuel& d) { EXPECT_EQ(Power(d, 0, 4), 10); }},
-    {"Skeleton Army", 77, [](TDuel& d) { Put(d, 2, 25); }, [](const TDuel& d) {
+    {"Skeleton Army", 77, [](TDuel& d) { Put(d, 2, 25); },
+     [](const TDuel& d) {
          EXPECT_EQ(d.Slots[1].Card, 70);
          EXPECT_EQ(d.Slots[3].Card, 70);
      }},
     {"Skeleton Army under a Death tower", 77, [](TDuel& d) { Put(d, 6, 80); },
      [](const TDuel& d) { EXPECT_EQ(d.Slots[2].Card, 71); }},
-    {"Curse", 82, [](TDuel& d) { MixedBoard(d); d.Players[1].Powers[2] = 1; d.Players[1].Powers[3] = 0; },
+    {"Curse", 82,
+     [](TDuel& d) {
+         MixedBoard(d);
+         d.Players[1].Powers[2] = 1;
+         d.Players[1].Powers[3] = 0;
+     },
      [](const TDuel& d) {
          EXPECT_EQ(Power(d, 1, 1), 9);
          EXPECT_EQ(Power(d, 1, 2), 0);
@@ -173,15 +253,30 @@ const Case Cases[] = {
          EXPECT_EQ(HP(d, 10), 8);
          EXPECT_EQ(HP(d, 9), 11);
      }},
-    {"Assassination", 86, [](TDuel& d) { MixedBoard(d); Put(d, 11, 110); Put(d, 2, 76); },
+    {"Assassination", 86,
+     [](TDuel& d) {
+         MixedBoard(d);
+         Put(d, 11, 110);
+         Put(d, 2, 76);
+     },
      [](const TDuel& d) {
          EXPECT_EQ(d.Slots[8].Card, 91);
          EXPECT_EQ(d.Slots[8].Owner, 0);
          EXPECT_EQ(d.Slots[11].Card, 110);
      }},
-    {"Assassination prefers the higher attack", 86, [](TDuel& d) { Put(d, 7, 25); Put(d, 8, 49); d.Slots[8].HP = 9; },
+    {"Assassination prefers the higher attack", 86,
+     [](TDuel& d) {
+         Put(d, 7, 25);
+         Put(d, 8, 49);
+         d.Slots[8].HP = 9;
+     },
      [](const TDuel& d) { EXPECT_EQ(d.Slots[7].Card, 91); }},
-    {"Plague", 88, [](TDuel& d) { MixedBoard(d); Put(d, 11, 110); d.Players[1].Powers[2] = 0; },
+    {"Plague", 88,
+     [](TDuel& d) {
+         MixedBoard(d);
+         Put(d, 11, 110);
+         d.Players[1].Powers[2] = 0;
+     },
      [](const TDuel& d) {
          EXPECT_EQ(HP(d, 7), 0);
          EXPECT_EQ(HP(d, 8), 0);
@@ -192,41 +287,57 @@ const Case Cases[] = {
          EXPECT_EQ(d.Slots[2].Card, 70);
          EXPECT_FALSE(d.Slots[3].Occupied());
      }},
-    {"Rust removes enchantments", 89, [](TDuel& d) { Enchant(d, 1, 61); }, [](const TDuel& d) {
+    {"Rust removes enchantments", 89, [](TDuel& d) { Enchant(d, 1, 61); },
+     [](const TDuel& d) {
          EXPECT_EQ(d.Players[1].EnchantCount, 0);
          EXPECT_EQ(Power(d, 1, 1), 10);
      }},
-    {"Rust without enchantments", 89, [](TDuel& d) { d.Players[1].Powers[5] = 1; }, [](const TDuel& d) {
+    {"Rust without enchantments", 89, [](TDuel& d) { d.Players[1].Powers[5] = 1; },
+     [](const TDuel& d) {
          EXPECT_EQ(Power(d, 1, 1), 8);
          EXPECT_EQ(Power(d, 1, 5), 0);
      }},
-    {"Rust on an Arcane Tower", 89, [](TDuel& d) { Put(d, 12, 107); }, [](const TDuel& d) { EXPECT_EQ(Power(d, 1, 1), 10); }},
-    {"Acid Fog", 124, MixedBoard, [](const TDuel& d) {
+    {"Rust on an Arcane Tower", 89, [](TDuel& d) { Put(d, 12, 107); },
+     [](const TDuel& d) { EXPECT_EQ(Power(d, 1, 1), 10); }},
+    {"Acid Fog", 124, MixedBoard,
+     [](const TDuel& d) {
          EXPECT_EQ(HP(d, 7), 6);
          EXPECT_EQ(HP(d, 9), 11);
      }},
     {"Ice Arrow", 126, MixedBoard, [](const TDuel& d) { EXPECT_EQ(HP(d, 8), 11); }},
-    {"Firebolt on one of two", 127, [](TDuel& d) { Put(d, 7, 45); Put(d, 9, 25); },
+    {"Firebolt on one of two", 127,
+     [](TDuel& d) {
+         Put(d, 7, 45);
+         Put(d, 9, 25);
+     },
      [](const TDuel& d) {
          // Seed 0 draws index 0 of (7, 9).
          EXPECT_EQ(HP(d, 7), 8);
          EXPECT_EQ(HP(d, 9), 9);
      }},
-    {"Firebolt with no target", 127, [](TDuel&) {}, [](const TDuel& d) {
+    {"Firebolt with no target", 127, [](TDuel&) {},
+     [](const TDuel& d) {
          EXPECT_EQ(HP(d, 12), 40);
          EXPECT_EQ(d.Seed, 0u);
      }},
-    {"Lesser Fire Storm", 132, MixedBoard, [](const TDuel& d) {
+    {"Lesser Fire Storm", 132, MixedBoard,
+     [](const TDuel& d) {
          EXPECT_EQ(HP(d, 7), 4);
          EXPECT_EQ(HP(d, 9), 8);
          EXPECT_EQ(HP(d, 12), 37);
      }},
-    {"Lesser Cure", 133, [](TDuel& d) { Put(d, 6, 51); Put(d, 1, 25); Hurt(d, 1, 5); },
+    {"Lesser Cure", 133,
+     [](TDuel& d) {
+         Put(d, 6, 51);
+         Put(d, 1, 25);
+         Hurt(d, 1, 5);
+     },
      [](const TDuel& d) {
          EXPECT_EQ(Power(d, 0, 3), 13);
          EXPECT_EQ(HP(d, 1), 6);
      }},
-    {"Greater Curse", 138, [](TDuel& d) { d.Players[1].Powers[1] = 1; }, [](const TDuel& d) {
+    {"Greater Curse", 138, [](TDuel& d) { d.Players[1].Powers[1] = 1; },
+     [](const TDuel& d) {
          EXPECT_EQ(Power(d, 1, 1), 0);
          EXPECT_EQ(Power(d, 1, 2), 8);
      }},
@@ -289,7 +400,8 @@ TDuel TowerDuel() {
     const int towers[] = {0, 6, 28, 51, 75, 102};
     for (int b = 1; b <= BookCount; ++b) {
         d.Players[0].Books[b][0] = static_cast<uint8_t>(towers[b]);
-        for (int i = 1; i < BookSize; ++i) d.Players[0].Books[b][i] = static_cast<uint8_t>(b * 20 + i);
+        for (int i = 1; i < BookSize; ++i)
+            d.Players[0].Books[b][i] = static_cast<uint8_t>(b * 20 + i);
     }
     d.Players[0].Books[4][1] = 70;
     d.Players[0].Books[4][2] = 72;
@@ -314,15 +426,16 @@ TEST(DuelTowers, TowerOfFireOnTheMageTower) {
     EXPECT_EQ(p.TopIndex[5], 3);
     EXPECT_EQ(p.Books[5][0], 96);
     int revealed = 0;
-    for (const TEffect& e : out.Effects()) revealed += e.Kind == efCardsRevealed;
+    for (const TEffect& e : out.Effects())
+        revealed += e.Kind == efCardsRevealed;
     EXPECT_EQ(revealed, 2);
 }
 
 TEST(DuelTowers, Lines) {
     struct Case {
         const char* what;
-        int onTower;        // already standing
-        int topIndex;       // of its book before
+        int onTower;   // already standing
+        int topIndex;  // of its book before
         int card;
         int book;
         int expectTop, expectFirst;  // of its book after
@@ -364,7 +477,8 @@ TEST(DuelTowers, ElementalAndArcaneShowMoreOfEveryElementBook) {
     EXPECT_EQ(d.Slots[6].MaxHP, 50);
     EXPECT_EQ(d.Slots[6].HP, 50);
     d.BuildTower(107);
-    for (int b = 1; b <= 4; ++b) EXPECT_EQ(p.TopIndex[b], 5) << b;
+    for (int b = 1; b <= 4; ++b)
+        EXPECT_EQ(p.TopIndex[b], 5) << b;
     EXPECT_EQ(p.Books[5][0], 96);
     EXPECT_EQ(d.Slots[6].MaxHP, 60);
 }

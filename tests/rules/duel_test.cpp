@@ -20,9 +20,14 @@ TEST(DuelRandom, FollowsTheSharedFormula) {
     d.Seed = 0;
     const struct {
         uint32_t n, value, seed;
-    } draws[] = {{100, 0, 1u},        {100, 3, 134775814u},   {100, 86, 3698175007u},
-                 {2, 0, 870078620u},  {5, 1, 1172187917u},    {12, 8, 2884733762u},
-                 {1000000, 318691, 1368768587u}, {7, 1, 694906232u}};
+    } draws[] = {{100, 0, 1u},
+                 {100, 3, 134775814u},
+                 {100, 86, 3698175007u},
+                 {2, 0, 870078620u},
+                 {5, 1, 1172187917u},
+                 {12, 8, 2884733762u},
+                 {1000000, 318691, 1368768587u},
+                 {7, 1, 694906232u}};
     for (const auto& draw : draws) {
         EXPECT_EQ(d.Random(draw.n), draw.value);
         EXPECT_EQ(d.Seed, draw.seed);
@@ -94,9 +99,9 @@ TEST(DuelCosts, Modifiers) {
     struct Case {
         const char* what;
         int card;
-        int towerCard;     // player 0's tower
-        int extraUnit;     // a unit of player 0 in slot 1, 0 none
-        uint32_t hero;     // player 0's hero abilities
+        int towerCard;  // player 0's tower
+        int extraUnit;  // a unit of player 0 in slot 1, 0 none
+        uint32_t hero;  // player 0's hero abilities
         int expected;
     };
     const Case cases[] = {
@@ -137,18 +142,29 @@ TEST(DuelCheckMoves, PlayabilityRules) {
     const Case cases[] = {
         {"affordable creature", 25, [](TDuel&) {}, true},
         {"too expensive", 20, [](TDuel&) {}, false},
-        {"creature on a full side", 25, [](TDuel& d) { for (int s = 1; s <= 5; ++s) Put(d, s, 45); }, false},
-        {"spell on a full side", 4, [](TDuel& d) { for (int s = 1; s <= 5; ++s) Put(d, s, 45); }, true},
+        {"creature on a full side", 25,
+         [](TDuel& d) {
+             for (int s = 1; s <= 5; ++s)
+                 Put(d, s, 45);
+         },
+         false},
+        {"spell on a full side", 4,
+         [](TDuel& d) {
+             for (int s = 1; s <= 5; ++s)
+                 Put(d, s, 45);
+         },
+         true},
         {"fifth enchantment", 61,
          [](TDuel& d) {
              d.Players[0].EnchantCount = 4;
-             for (int i = 1; i <= 4; ++i) d.Players[0].Enchantments[i] = static_cast<uint8_t>(96 + i);
+             for (int i = 1; i <= 4; ++i)
+                 d.Players[0].Enchantments[i] = static_cast<uint8_t>(96 + i);
          },
          false},
-        {"same enchantment twice", 61, [](TDuel& d) { d.Players[0].Enchantments[++d.Players[0].EnchantCount] = 61; },
-         false},
-        {"other enchantment", 10, [](TDuel& d) { d.Players[0].Enchantments[++d.Players[0].EnchantCount] = 61; },
-         true},
+        {"same enchantment twice", 61,
+         [](TDuel& d) { d.Players[0].Enchantments[++d.Players[0].EnchantCount] = 61; }, false},
+        {"other enchantment", 10,
+         [](TDuel& d) { d.Players[0].Enchantments[++d.Players[0].EnchantCount] = 61; }, true},
         {"first tower on the Mage Tower", 6, [](TDuel&) {}, true},
         {"second tower on the Mage Tower", 15, [](TDuel&) {}, false},
         {"next tower of the line", 15, [](TDuel& d) { Put(d, 6, 6); }, true},
@@ -306,7 +322,8 @@ TEST(DuelMakeMove, NoOutputPostsNothing) {
 
 TEST(DuelOutputList, DropsPastTheLimit) {
     TDuelOutput out("test");
-    for (int i = 0; i < MaxEffects + 5; ++i) out.PostEffect(efPause, 10, i);
+    for (int i = 0; i < MaxEffects + 5; ++i)
+        out.PostEffect(efPause, 10, i);
     EXPECT_EQ(out.EffectCount(), MaxEffects);
     TEffect last;
     ASSERT_TRUE(out.EffectAt(MaxEffects - 1, last));
@@ -366,12 +383,12 @@ TEST(DuelEnd, DestroyingTheTowerEndsTheDuelAtTheEndOfTheTurn) {
 
 TEST(DuelRecompute, MaxHPAndAttackBonuses) {
     TDuel d = EmptyBoard();
-    Put(d, 1, 70);   // Skeleton, undead
-    Put(d, 2, 25);   // Snow Wolf
-    Put(d, 3, 45);   // Wall of Ice, building
-    Put(d, 4, 76);   // Cemetery
-    Put(d, 5, 85);   // Necromancer
-    Put(d, 6, 15);   // Flaming Tower
+    Put(d, 1, 70);  // Skeleton, undead
+    Put(d, 2, 25);  // Snow Wolf
+    Put(d, 3, 45);  // Wall of Ice, building
+    Put(d, 4, 76);  // Cemetery
+    Put(d, 5, 85);  // Necromancer
+    Put(d, 6, 15);  // Flaming Tower
     d.Slots[6].HP = 30;
     TDuelPlayer& p = d.Players[0];
     p.Enchantments[++p.EnchantCount] = 97;  // Extension

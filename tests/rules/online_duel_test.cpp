@@ -17,14 +17,17 @@ namespace {
 std::string Disagreement(const TDuel& a, const TDuel& b) {
     for (int s = 1; s <= SlotCount; ++s)
         if (!(a.Slots[s] == b.Slots[s])) return "slot " + std::to_string(s);
-    if (a.CurPlayer != b.CurPlayer || a.Seed != b.Seed || a.Winner != b.Winner || a.TurnCount != b.TurnCount)
+    if (a.CurPlayer != b.CurPlayer || a.Seed != b.Seed || a.Winner != b.Winner ||
+        a.TurnCount != b.TurnCount)
         return "turn state";
     for (int pl = 0; pl < 2; ++pl) {
         const TDuelPlayer &p = a.Players[pl], &q = b.Players[pl];
         for (int bk = 1; bk <= BookCount; ++bk)
-            if (p.Powers[bk] != q.Powers[bk] || p.Growth[bk] != q.Growth[bk] || p.TopIndex[bk] != q.TopIndex[bk])
+            if (p.Powers[bk] != q.Powers[bk] || p.Growth[bk] != q.Growth[bk] ||
+                p.TopIndex[bk] != q.TopIndex[bk])
                 return "powers or books of player " + std::to_string(pl);
-        if (std::memcmp(p.Enchantments, q.Enchantments, sizeof p.Enchantments) || p.EnchantCount != q.EnchantCount)
+        if (std::memcmp(p.Enchantments, q.Enchantments, sizeof p.Enchantments) ||
+            p.EnchantCount != q.EnchantCount)
             return "enchantments of player " + std::to_string(pl);
         if (std::memcmp(p.UsedCards, q.UsedCards, sizeof p.UsedCards)) return "used cards";
     }
@@ -70,8 +73,12 @@ TEST(OnlineDuel, TwoPeersAgreeThroughWholeDuels) {
             std::string between = Disagreement(peers[0], peers[1]);
             ASSERT_EQ(between, "") << "after move " << moves << ": " << m.Card << " to " << m.Slot;
             ASSERT_EQ(Disagreement(peers[0], server), "") << "after move " << moves;
-            ASSERT_EQ(std::memcmp(peers[0].Players[0].Books, server.Players[0].Books, sizeof server.Players[0].Books), 0);
-            ASSERT_EQ(std::memcmp(peers[1].Players[1].Books, server.Players[1].Books, sizeof server.Players[1].Books), 0);
+            ASSERT_EQ(std::memcmp(peers[0].Players[0].Books, server.Players[0].Books,
+                                  sizeof server.Players[0].Books),
+                      0);
+            ASSERT_EQ(std::memcmp(peers[1].Players[1].Books, server.Players[1].Books,
+                                  sizeof server.Players[1].Books),
+                      0);
         }
         EXPECT_GT(moves, 10);
     }
@@ -82,14 +89,15 @@ TEST(OnlineDuel, RemoteCardsCostWhatTheRulesSay) {
     TDuel d = EmptyBoard();
     d.Players[1].Controller = RemoteController;
     d.CurPlayer = 1;
-    Put(d, 12, 80);                  // Tower of Darkness: Death cards cost 1 less
+    Put(d, 12, 80);  // Tower of Darkness: Death cards cost 1 less
     d.Players[1].Powers[4] = 9;
     EXPECT_EQ(d.MoveError(84, 7), "");  // Dark knight, 10 - 1
     d.MakeMove(84, 7);
     EXPECT_EQ(d.Players[1].Powers[4], 0);
     EXPECT_EQ(d.Slots[7].Card, 84);
     // Nothing was written into the remote player's books.
-    for (int i = 0; i < BookSize; ++i) EXPECT_EQ(d.Players[1].Books[4][i], 0);
+    for (int i = 0; i < BookSize; ++i)
+        EXPECT_EQ(d.Players[1].Books[4][i], 0);
     TDuel e = EmptyBoard();
     e.Players[1].Controller = RemoteController;
     e.CurPlayer = 1;

@@ -21,11 +21,12 @@ TEST(Soak, RandomDuelsKeepTheInvariantsAndEnd) {
             TMove m = RandomMove(d, random);
             d.MakeMove(m.Card, m.Slot);
             std::string broken = BrokenInvariant(d);
-            ASSERT_EQ(broken, "") << "duel " << game << ", turn " << d.TurnCount << ", move " << m.Card << " to "
-                                  << m.Slot;
+            ASSERT_EQ(broken, "") << "duel " << game << ", turn " << d.TurnCount << ", move "
+                                  << m.Card << " to " << m.Slot;
             // The end of the duel is never missed, and never called early.
             if (d.Winner < 0) {
-                ASSERT_TRUE(d.IsAlive(0) && d.IsAlive(1)) << "duel " << game << ", turn " << d.TurnCount;
+                ASSERT_TRUE(d.IsAlive(0) && d.IsAlive(1))
+                    << "duel " << game << ", turn " << d.TurnCount;
             } else {
                 ASSERT_FALSE(d.IsAlive(1 - d.Winner)) << "duel " << game;
                 ASSERT_TRUE(d.LegalMoves().empty());

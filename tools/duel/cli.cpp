@@ -21,7 +21,8 @@ TArgs::TArgs(const std::vector<std::string>& args, const std::vector<std::string
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a.size() > 1 && a[0] == '-' && !(a.size() > 1 && (std::isdigit(static_cast<unsigned char>(a[1]))))) {
+        if (a.size() > 1 && a[0] == '-' &&
+            !(a.size() > 1 && (std::isdigit(static_cast<unsigned char>(a[1]))))) {
             if (known(valueOptions, a)) {
                 if (i + 1 >= args.size()) throw EBadInput("option " + a + " needs a value");
                 values_[a] = args[++i];
@@ -57,7 +58,8 @@ int64_t ParseInteger(const std::string& text, const std::string& what, int64_t l
     long long v = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0') throw EBadInput(what + ": not a number: " + text);
     if (errno == ERANGE || v < lo || v > hi)
-        throw EBadInput(what + ": " + text + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+        throw EBadInput(what + ": " + text + " is outside " + std::to_string(lo) + ".." +
+                        std::to_string(hi));
     return v;
 }
 
@@ -127,9 +129,10 @@ std::string ReadFileOrFail(const std::string& path) {
 }
 
 TDuel ParseAt(const std::string& data, int64_t offset, const std::string& path) {
-    if (offset < 0 || offset + static_cast<int64_t>(SaveRecordSize) > static_cast<int64_t>(data.size()))
-        throw EBadInput(path + ": no duel record at offset " + std::to_string(offset) + " (file has " +
-                        std::to_string(data.size()) + " bytes)");
+    if (offset < 0 ||
+        offset + static_cast<int64_t>(SaveRecordSize) > static_cast<int64_t>(data.size()))
+        throw EBadInput(path + ": no duel record at offset " + std::to_string(offset) +
+                        " (file has " + std::to_string(data.size()) + " bytes)");
     TDuel d;
     try {
         ParseSaveRecord(reinterpret_cast<const uint8_t*>(data.data()) + offset, SaveRecordSize, d);
@@ -141,7 +144,9 @@ TDuel ParseAt(const std::string& data, int64_t offset, const std::string& path) 
 
 }  // namespace
 
-TDuel ReadDuel(const std::string& path, int64_t offset) { return ParseAt(ReadFileOrFail(path), offset, path); }
+TDuel ReadDuel(const std::string& path, int64_t offset) {
+    return ParseAt(ReadFileOrFail(path), offset, path);
+}
 
 std::vector<std::pair<int64_t, TDuel>> ReadAllDuels(const std::string& path) {
     std::string data = ReadFileOrFail(path);

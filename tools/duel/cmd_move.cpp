@@ -37,10 +37,12 @@ int RunMove(const std::vector<std::string>& argv, bool json) {
         throw EBadInput("illegal move: " + e.Text());
     }
     std::string out = args.Value("-o", path);
-    if (out == path && offset != 0) throw EBadInput("move: give -o OUT for a record at a non-zero offset");
+    if (out == path && offset != 0)
+        throw EBadInput("move: give -o OUT for a record at a non-zero offset");
     WriteDuel(out, d);
     if (json) {
-        for (const TEffect& e : output.Effects()) std::printf("%s\n", EffectJson(e, d).c_str());
+        for (const TEffect& e : output.Effects())
+            std::printf("%s\n", EffectJson(e, d).c_str());
         for (const std::string& line : output.CombatLogLines())
             std::printf("%s\n", TJson().Field("log", line).Str().c_str());
         std::printf("%s\n", TJson()
@@ -50,10 +52,15 @@ int RunMove(const std::vector<std::string>& argv, bool json) {
                                 .Str()
                                 .c_str());
     } else {
-        std::printf("Player %d plays %s\nEffects:\n", mover,
-                    card < 0 ? "a pass" : (CardName(d, card) + (slot ? " to slot " + std::to_string(slot) : "")).c_str());
-        for (const TEffect& e : output.Effects()) std::printf("  %s\n", EffectText(e, d).c_str());
-        for (const std::string& line : output.CombatLogLines()) std::printf("  log: %s\n", line.c_str());
+        std::printf(
+            "Player %d plays %s\nEffects:\n", mover,
+            card < 0
+                ? "a pass"
+                : (CardName(d, card) + (slot ? " to slot " + std::to_string(slot) : "")).c_str());
+        for (const TEffect& e : output.Effects())
+            std::printf("  %s\n", EffectText(e, d).c_str());
+        for (const std::string& line : output.CombatLogLines())
+            std::printf("  log: %s\n", line.c_str());
         std::printf("\n%s", DuelText(d).c_str());
         std::printf("Written to %s\n", out.c_str());
     }

@@ -10,7 +10,8 @@ namespace orv::duel_tool {
 int RunShow(const std::vector<std::string>& argv, bool json) {
     TArgs args(argv, {"--offset"}, {"--all"});
     args.ExpectPositional(1, 1, "orvandel-duel show FILE [--offset N | --all]");
-    if (args.Has("--all") && args.Has("--offset")) throw EBadInput("show: give --offset or --all, not both");
+    if (args.Has("--all") && args.Has("--offset"))
+        throw EBadInput("show: give --offset or --all, not both");
     const std::string& path = args.Positional()[0];
     std::vector<std::pair<int64_t, TDuel>> duels;
     if (args.Has("--all"))
@@ -29,8 +30,9 @@ int RunShow(const std::vector<std::string>& argv, bool json) {
                                     .Str()
                                     .c_str());
         } else {
-            if (duels.size() > 1) std::printf("%s== Record %zu (offset %lld) ==\n", i ? "\n" : "", i,
-                                              static_cast<long long>(offset));
+            if (duels.size() > 1)
+                std::printf("%s== Record %zu (offset %lld) ==\n", i ? "\n" : "", i,
+                            static_cast<long long>(offset));
             std::printf("%s", DuelText(d).c_str());
         }
     }

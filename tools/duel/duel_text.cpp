@@ -8,8 +8,14 @@
 namespace orv::duel_tool {
 namespace {
 
+// A separator as a string, so that "+" appends (GCC 12 warns on prepending to a temporary).
+std::string Sep(bool cond, const char* yes, const char* no) {
+    return cond ? yes : no;
+}
+
 const char* KindName(int kind) {
-    static const char* const names[] = {"-", "creature", "spell", "building", "enchantment", "tower"};
+    static const char* const names[] = {"-",        "creature",    "spell",
+                                        "building", "enchantment", "tower"};
     return kind >= 0 && kind <= 5 ? names[kind] : "?";
 }
 
@@ -47,9 +53,11 @@ std::string Pairs(const TEffect& e, const TDuel& d, bool cards) {
 }  // namespace
 
 std::string CardName(const TDuel& d, int card) {
-    if (card < FirstCardId || card > LastCardId) return "#" + std::to_string(card);
-    const std::string& name = d.Info(card).Name;
-    return name.empty() ? "#" + std::to_string(card) : name;
+    if (card >= FirstCardId && card <= LastCardId && !d.Info(card).Name.empty())
+        return d.Info(card).Name;
+    std::string id = "#";
+    id += std::to_string(card);
+    return id;
 }
 
 std::string DuelText(const TDuel& d) {
@@ -64,22 +72,29 @@ std::string DuelText(const TDuel& d) {
         out += line;
         out += "  powers:";
         for (int b = 1; b <= BookCount; ++b) {
-            std::snprintf(line, sizeof line, " %s %d (+%d)", BookNames[b].c_str(), p.Powers[b], p.Growth[b]);
+            std::snprintf(line, sizeof line, " %s %d (+%d)", BookNames[b].c_str(), p.Powers[b],
+                          p.Growth[b]);
             out += line;
         }
         out += "\n  enchantments:";
         if (p.EnchantCount == 0) out += " none";
-        for (int i = 1; i <= p.EnchantCount; ++i) out += " " + CardName(d, p.Enchantments[i]) + (i < p.EnchantCount ? "," : "");
+        for (int i = 1; i <= p.EnchantCount; ++i) {
+            out += " ";
+            out += CardName(d, p.Enchantments[i]);
+            if (i < p.EnchantCount) out += ",";
+        }
         out += "\n";
         for (int b = 1; b <= BookCount; ++b) {
-            std::snprintf(line, sizeof line, "  %-6s (visible 0..%d):", BookNames[b].c_str(), p.TopIndex[b]);
+            std::snprintf(line, sizeof line, "  %-6s (visible 0..%d):", BookNames[b].c_str(),
+                          p.TopIndex[b]);
             out += line;
             for (int i = 0; i < BookSize; ++i) {
                 int c = p.Books[b][i];
                 if (!c) continue;
-                std::snprintf(line, sizeof line, " %s%d %s [%d]%s%s", i > p.TopIndex[b] ? "(" : "", c,
-                              CardName(d, c).c_str(), p.Costs[b][i],
-                              p.Playable[b][i] && i <= p.TopIndex[b] ? "*" : "", i > p.TopIndex[b] ? ")" : "");
+                std::snprintf(line, sizeof line, " %s%d %s [%d]%s%s", i > p.TopIndex[b] ? "(" : "",
+                              c, CardName(d, c).c_str(), p.Costs[b][i],
+                              p.Playable[b][i] && i <= p.TopIndex[b] ? "*" : "",
+                              i > p.TopIndex[b] ? ")" : "");
                 out += line;
             }
             out += "\n";
@@ -91,15 +106,16 @@ std::string DuelText(const TDuel& d) {
         if (!slot.Occupied()) {
             std::snprintf(line, sizeof line, "  %2d  -\n", s);
         } else {
-            std::snprintf(line, sizeof line, "  %2d  %-22s %s  attack %d  HP %d/%d  owner %d  %s%s\n", s,
-                          CardName(d, slot.Card).c_str(), KindName(d.Info(slot.Card).Kind), slot.Attack,
-                          slot.HP, slot.MaxHP, slot.Owner, StateName(slot.State),
+            std::snprintf(line, sizeof line,
+                          "  %2d  %-22s %s  attack %d  HP %d/%d  owner %d  %s%s\n", s,
+                          CardName(d, slot.Card).c_str(), KindName(d.Info(slot.Card).Kind),
+                          slot.Attack, slot.HP, slot.MaxHP, slot.Owner, StateName(slot.State),
                           (slot.Control & 2) ? "  (taken over)" : "");
         }
         out += line;
     }
-    std::snprintf(line, sizeof line, "Turn %d, player to move %d, winner %s\n", d.TurnCount, d.CurPlayer,
-                  d.Winner < 0 ? "none yet" : std::to_string(d.Winner).c_str());
+    std::snprintf(line, sizeof line, "Turn %d, player to move %d, winner %s\n", d.TurnCount,
+                  d.CurPlayer, d.Winner < 0 ? "none yet" : std::to_string(d.Winner).c_str());
     out += line;
     return out;
 }
@@ -110,42 +126,44 @@ std::string DuelJson(const TDuel& d) {
         const TDuelPlayer& p = d.Players[pl];
         std::string powers = "[", growth = "[", books = "[", enchantments = "[";
         for (int b = 1; b <= BookCount; ++b) {
-            powers += (b > 1 ? "," : "") + std::to_string(p.Powers[b]);
-            growth += (b > 1 ? "," : "") + std::to_string(p.Growth[b]);
+            powers += Sep(b > 1, ",", "") + std::to_string(p.Powers[b]);
+            growth += Sep(b > 1, ",", "") + std::to_string(p.Growth[b]);
             std::string cards = "[";
             bool first = true;
             for (int i = 0; i < BookSize; ++i) {
                 int c = p.Books[b][i];
                 if (!c) continue;
-                cards += (first ? "" : ",") + TJson()
-                                                  .Field("position", static_cast<int64_t>(i))
-                                                  .Field("card", static_cast<int64_t>(c))
-                                                  .Field("name", CardName(d, c))
-                                                  .Field("cost", static_cast<int64_t>(p.Costs[b][i]))
-                                                  .Field("visible", i <= p.TopIndex[b])
-                                                  .Field("playable", p.Playable[b][i] != 0)
-                                                  .Str();
+                cards +=
+                    Sep(first, "", ",") + TJson()
+                                              .Field("position", static_cast<int64_t>(i))
+                                              .Field("card", static_cast<int64_t>(c))
+                                              .Field("name", CardName(d, c))
+                                              .Field("cost", static_cast<int64_t>(p.Costs[b][i]))
+                                              .Field("visible", i <= p.TopIndex[b])
+                                              .Field("playable", p.Playable[b][i] != 0)
+                                              .Str();
                 first = false;
             }
             cards += "]";
-            books += (b > 1 ? "," : "") + TJson()
-                                              .Field("book", BookNames[b])
-                                              .Field("topIndex", static_cast<int64_t>(p.TopIndex[b]))
-                                              .Raw("cards", cards)
-                                              .Str();
+            books +=
+                Sep(b > 1, ",", "") + TJson()
+                                          .Field("book", BookNames[b])
+                                          .Field("topIndex", static_cast<int64_t>(p.TopIndex[b]))
+                                          .Raw("cards", cards)
+                                          .Str();
         }
         for (int i = 1; i <= p.EnchantCount; ++i)
-            enchantments += (i > 1 ? "," : "") + std::to_string(p.Enchantments[i]);
-        players += (pl ? "," : "") + TJson()
-                                         .Field("player", static_cast<int64_t>(pl))
-                                         .Field("name", p.PlayerName.Str())
-                                         .Field("controller", static_cast<int64_t>(p.Controller))
-                                         .Field("avatar", static_cast<int64_t>(p.Avatar))
-                                         .Raw("powers", powers + "]")
-                                         .Raw("growth", growth + "]")
-                                         .Raw("enchantments", enchantments + "]")
-                                         .Raw("books", books + "]")
-                                         .Str();
+            enchantments += Sep(i > 1, ",", "") + std::to_string(p.Enchantments[i]);
+        players += Sep(pl, ",", "") + TJson()
+                                          .Field("player", static_cast<int64_t>(pl))
+                                          .Field("name", p.PlayerName.Str())
+                                          .Field("controller", static_cast<int64_t>(p.Controller))
+                                          .Field("avatar", static_cast<int64_t>(p.Avatar))
+                                          .Raw("powers", powers + "]")
+                                          .Raw("growth", growth + "]")
+                                          .Raw("enchantments", enchantments + "]")
+                                          .Raw("books", books + "]")
+                                          .Str();
     }
     std::string slots = "[";
     for (int s = 1; s <= SlotCount; ++s) {
@@ -161,7 +179,7 @@ std::string DuelJson(const TDuel& d) {
                 .Field("owner", static_cast<int64_t>(slot.Owner))
                 .Field("state", StateName(slot.State))
                 .Field("takenOver", (slot.Control & 2) != 0);
-        slots += (s > 1 ? "," : "") + j.Str();
+        slots += Sep(s > 1, ",", "") + j.Str();
     }
     return TJson()
         .Field("curPlayer", static_cast<int64_t>(d.CurPlayer))
@@ -177,8 +195,9 @@ std::string DuelJson(const TDuel& d) {
 
 std::string MoveText(const TDuel& d, const TMove& m) {
     if (m.Card < 0) return "pass";
-    std::string s = std::to_string(m.Card) + " " + CardName(d, m.Card) + " (" + KindName(d.Info(m.Card).Kind) +
-                    ", cost " + std::to_string(d.CardCost(d.CurPlayer, m.Card)) + ")";
+    std::string s = std::to_string(m.Card) + " " + CardName(d, m.Card) + " (" +
+                    KindName(d.Info(m.Card).Kind) + ", cost " +
+                    std::to_string(d.CardCost(d.CurPlayer, m.Card)) + ")";
     if (m.Slot) s += " to slot " + std::to_string(m.Slot);
     return s;
 }
@@ -195,23 +214,37 @@ std::string EffectWhat(const TEffect& e, const TDuel& d) {
     auto card = [&](int id) { return CardName(d, id); };
     std::string what;
     switch (e.Kind) {
-        case efPlaced: what = card(e.Param) + " placed in slot " + std::to_string(e.Target); break;
-        case efHit:
-            what = "slot " + std::to_string(e.Param) + " hits slot " + std::to_string(e.Target) + " for " +
-                   std::to_string(e.Value);
+        case efPlaced:
+            what = card(e.Param) + " placed in slot " + std::to_string(e.Target);
             break;
-        case efRemoved: what = "the unit in slot " + std::to_string(e.Target) + " is removed"; break;
-        case efBookCardReplaced: what = card(e.Target) + " in the spell book becomes " + card(e.Param); break;
+        case efHit:
+            what = "slot " + std::to_string(e.Param) + " hits slot " + std::to_string(e.Target) +
+                   " for " + std::to_string(e.Value);
+            break;
+        case efRemoved:
+            what = "the unit in slot " + std::to_string(e.Target) + " is removed";
+            break;
+        case efBookCardReplaced:
+            what = card(e.Target) + " in the spell book becomes " + card(e.Param);
+            break;
         case efCardsRevealed: {
             what = "cards revealed:";
-            for (uint8_t c : e.Bytes()) what += " " + card(c);
+            for (uint8_t c : e.Bytes())
+                what += " " + card(c);
             break;
         }
-        case efDamageList: what = card(e.Param) + " deals damage: " + Pairs(e, d, false); break;
-        case efHealList: what = card(e.Param) + " heals: " + Pairs(e, d, false); break;
-        case efSummoned: what = card(e.Param) + " summons: " + Pairs(e, d, true); break;
+        case efDamageList:
+            what = card(e.Param) + " deals damage: " + Pairs(e, d, false);
+            break;
+        case efHealList:
+            what = card(e.Param) + " heals: " + Pairs(e, d, false);
+            break;
+        case efSummoned:
+            what = card(e.Param) + " summons: " + Pairs(e, d, true);
+            break;
         case efPowerChange:
-            what = card(e.Param) + " changes " + PowerTarget(e.Target) + " by " + std::to_string(e.Value);
+            what = card(e.Param) + " changes " + PowerTarget(e.Target) + " by " +
+                   std::to_string(e.Value);
             break;
         case efBookCardRemoved:
             what = "book " + std::to_string(e.Target / 10) + " loses the card at position " +
@@ -223,19 +256,35 @@ std::string EffectWhat(const TEffect& e, const TDuel& d) {
                                             std::to_string(e.Value / 100000)
                                       : " attack " + std::to_string(e.Value));
             break;
-        case efUpgraded: what = "slot " + std::to_string(e.Target) + " becomes " + card(e.Param); break;
-        case efCostChanged: what = card(e.Param) + " now costs " + std::to_string(e.Value); break;
+        case efUpgraded:
+            what = "slot " + std::to_string(e.Target) + " becomes " + card(e.Param);
+            break;
+        case efCostChanged:
+            what = card(e.Param) + " now costs " + std::to_string(e.Value);
+            break;
         case efControl:
-            what = "slot " + std::to_string(e.Target) + (e.Value ? " returns to its owner" : " is taken over");
+            what = "slot " + std::to_string(e.Target) +
+                   (e.Value ? " returns to its owner" : " is taken over");
             break;
-        case efEnchantmentAdded: what = "enchantment added: " + card(e.Param); break;
+        case efEnchantmentAdded:
+            what = "enchantment added: " + card(e.Param);
+            break;
         case efEnchantmentRemoved:
-            what = "enchantment removed from player " + std::to_string(e.Target) + ": " + card(e.Param);
+            what = "enchantment removed from player " + std::to_string(e.Target) + ": " +
+                   card(e.Param);
             break;
-        case efTurnMarker: what = e.Param ? "turn handed over" : "pass"; break;
-        case efDuelOver: what = "duel over, player " + std::to_string(e.Target) + " wins"; break;
-        case efPause: what = "pause"; break;
-        default: what = "effect " + std::to_string(e.Kind); break;
+        case efTurnMarker:
+            what = e.Param ? "turn handed over" : "pass";
+            break;
+        case efDuelOver:
+            what = "duel over, player " + std::to_string(e.Target) + " wins";
+            break;
+        case efPause:
+            what = "pause";
+            break;
+        default:
+            what = "effect " + std::to_string(e.Kind);
+            break;
     }
     return what;
 }
@@ -249,7 +298,8 @@ std::string EffectText(const TEffect& e, const TDuel& d) {
 std::string EffectJson(const TEffect& e, const TDuel& d) {
     std::string text = "[";
     std::vector<uint8_t> b = e.Bytes();
-    for (size_t i = 0; i < b.size(); ++i) text += (i ? "," : "") + std::to_string(b[i]);
+    for (size_t i = 0; i < b.size(); ++i)
+        text += Sep(i, ",", "") + std::to_string(b[i]);
     return TJson()
         .Field("effect", static_cast<int64_t>(e.Kind))
         .Field("start", static_cast<int64_t>(e.Start))

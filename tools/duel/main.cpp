@@ -15,10 +15,13 @@ void PrintHelp() {
     std::printf(
         "orvandel-duel: deal, inspect and play Orvandel duels.\n\n"
         "usage: orvandel-duel COMMAND [ARGS] [--json]\n\n");
-    for (const TCommand& c : Commands()) std::printf("  %-6s %s\n         %s\n", c.name, c.usage, c.summary);
+    for (const TCommand& c : Commands())
+        std::printf("  %-6s %s\n         %s\n", c.name, c.usage, c.summary);
     std::printf(
-        "\nFILE is a duel save record (576 bytes) or an autosave file (one record every 768 bytes).\n"
-        "Slots: 1..6 belong to player 0 (1-3 front line, 4 and 5 back line, 6 the tower), 7..12 to player 1.\n"
+        "\nFILE is a duel save record (576 bytes) or an autosave file (one record every 768 "
+        "bytes).\n"
+        "Slots: 1..6 belong to player 0 (1-3 front line, 4 and 5 back line, 6 the tower), 7..12 to "
+        "player 1.\n"
         "--json prints one JSON object a line. Exit status 0 on success, 1 on bad input.\n");
 }
 
@@ -29,11 +32,13 @@ int main(int argc, char** argv) {
     bool json = false;
     std::vector<std::string> rest;
     for (const std::string& a : args) {
-        if (a == "--json") json = true;
+        if (a == "--json")
+            json = true;
         else if (a == "--help" || a == "-h") {
             PrintHelp();
             return 0;
-        } else rest.push_back(a);
+        } else
+            rest.push_back(a);
     }
     if (rest.empty()) {
         std::fprintf(stderr, "orvandel-duel: no command given (try --help)\n");

@@ -25,6 +25,8 @@ std::unique_ptr<TSide> MakeSide(const std::string& name, uint64_t seed) {
     throw EBadInput("unknown side: " + name + " (known: " + SideNames() + ")");
 }
 
-std::string SideNames() { return "random"; }
+std::string SideNames() {
+    return "random";
+}
 
 }  // namespace orv::duel_tool
