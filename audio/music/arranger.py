@@ -13,7 +13,7 @@ class Timeline:
     """Bars of one loop with their chords. A bar's chord text holds one chord name, or several
     separated by spaces that share the bar equally."""
 
-    def __init__(self, bpm, beats_per_bar, beat_ticks, scale, strong_beats, long_beats=1.0):
+    def __init__(self, bpm, beats_per_bar, beat_ticks, scale, strong_beats, long_beats=1.5):
         self.bpm = bpm
         self.long_beats = long_beats  # notes this long count as strong when fitting to chords
         self.beats_per_bar = beats_per_bar
@@ -152,36 +152,48 @@ def joined(*phrases_with_offsets):
 
 
 def ornamented(notes, rng, amount, shortest=1.0):
-    """Long notes that leap to their successor get a passing note on their last part; other long
-    notes get a neighbour note now and then. `amount` is the chance per note."""
+    """Decorates a phrase, each chance `amount` per note: a long note leaping to the next gets
+    a passing note on its last part, a long note before a repeat or a step gets a turn around
+    its upper neighbour, a short note before a wide leap is split to pass half way."""
     out = []
     for i, n in enumerate(notes):
         nxt = notes[i + 1] if i + 1 < len(notes) else None
         joined_to_next = nxt is not None and abs(nxt.onset - (n.onset + n.length)) < 1e-6
-        if n.length >= shortest * 2 - 1e-6 and rng.chance(amount):
-            tail = n.length / 4 if n.length >= 2 else n.length / 2
-            if joined_to_next and abs(nxt.degree - n.degree) >= 2:
-                step = 1 if nxt.degree > n.degree else -1
-                out.append(n.copy(length=n.length - tail))
-                out.append(Note(n.onset + n.length - tail, tail, nxt.degree - step))
-                continue
-            if joined_to_next and nxt.degree == n.degree:
-                out.append(n.copy(length=n.length - tail))
-                out.append(Note(n.onset + n.length - tail, tail, n.degree + rng.choice((1, -1))))
-                continue
+        leap = nxt.degree - n.degree if joined_to_next else 0
+        if not rng.chance(amount):
+            out.append(n)
+            continue
+        if n.length >= shortest * 2 - 1e-6:
+            q = shortest / 2
+            if abs(leap) >= 2:
+                step = 1 if leap > 0 else -1
+                out.append(n.copy(length=n.length - q))
+                out.append(Note(n.onset + n.length - q, q, nxt.degree - step))
+            else:
+                # Turn: the note, its upper neighbour, the note again.
+                out.append(n.copy(length=n.length - 2 * q))
+                out.append(Note(n.onset + n.length - 2 * q, q, n.degree + 1))
+                out.append(Note(n.onset + n.length - q, q, n.degree))
+            continue
+        if abs(leap) >= 3 and n.length >= shortest - 1e-6:
+            half = n.length / 2
+            out.append(n.copy(length=half))
+            out.append(Note(n.onset + half, half, n.degree + leap // 2))
+            continue
         out.append(n)
     return out
 
 
 def rhythm_varied(notes, rng, amount):
-    """Pairs of equal notes on the beat become dotted pairs (long-short) now and then."""
+    """Pairs of equal notes (an eighth or longer) become dotted pairs, long then short, now and
+    then."""
     out, i = [], 0
     while i < len(notes):
         n = notes[i]
         if i + 1 < len(notes):
             m = notes[i + 1]
             pair = abs(n.length - m.length) < 1e-6 and abs(m.onset - n.onset - n.length) < 1e-6
-            if pair and n.length >= 1.0 - 1e-6 and rng.chance(amount):
+            if pair and n.length >= 0.5 - 1e-6 and rng.chance(amount):
                 long_part = n.length * 1.5
                 out.append(n.copy(length=long_part))
                 out.append(m.copy(onset=n.onset + long_part, length=m.length * 0.5))
@@ -371,7 +383,7 @@ class Piece:
     variations."""
 
     def __init__(self, name, bpm, beats_per_bar, beat_ticks, tonic, mode, strong_beats, seed,
-                 long_beats=1.0):
+                 long_beats=1.5):
         self.name = name
         self.timeline = Timeline(bpm, beats_per_bar, beat_ticks, Scale(tonic, mode), strong_beats,
                                  long_beats)

@@ -28,14 +28,14 @@ def compose():
     choir, timpani, tremolo, cello = (p.part(n) for n in ("Choir", "Timpani", "Tremolo", "Cello"))
     brass, perc = p.part("Brass"), p.part("Percussion")
     setup(horns, HORNS, 60, 104, 72, reverb=62)
-    setup(trumpet, TRUMPET, 56, 88, 54, reverb=62)
-    setup(ostinato, OSTINATO, 48, 96, 40, reverb=48)
+    setup(trumpet, TRUMPET, 56, 112, 54, reverb=62)
+    setup(ostinato, OSTINATO, 48, 108, 40, reverb=48)
     setup(bass, BASS, 43, 100, 80, reverb=40)
-    setup(choir, CHOIR, 52, 80, 64, reverb=74)
-    setup(timpani, TIMPANI, 47, 96, 62, reverb=52)
-    setup(tremolo, TREMOLO, 44, 70, 30, reverb=66)
+    setup(choir, CHOIR, 52, 92, 64, reverb=74)
+    setup(timpani, TIMPANI, 47, 112, 62, reverb=52)
+    setup(tremolo, TREMOLO, 44, 120, 30, reverb=66)
     setup(cello, CELLO, 42, 100, 84, reverb=58)
-    setup(brass, BRASS, 61, 80, 66, reverb=56)
+    setup(brass, BRASS, 61, 118, 66, reverb=56)
     perc.program(DRUMS, 0, 48)
     perc.control(DRUMS, 0, 7, 92)
     perc.control(DRUMS, 0, 91, 52)
@@ -65,7 +65,7 @@ def compose():
         roll(timpani, TIMPANI, 40, t.tick(bar - 1, 2), 960, 40, 90, 60)
 
     # Intro: tremolo strings hold the chords; the horns wait.
-    pad(tremolo, TREMOLO, t, intro, a1, 57, 76, 3, 50, rng)
+    pad(tremolo, TREMOLO, t, intro, a1, 57, 76, 3, 64, rng)
     swell(tremolo, TREMOLO, 0, t.tick(a1), 40, 110)
 
     # A1 and A2: the horn call and its answer; the drums keep a slow march.
@@ -85,14 +85,14 @@ def compose():
 
     # A3: trumpet on the tune, horns an octave below, brass chords on the downbeats.
     a3_tune = fitted(first_half + delayed(ornamented(answer, rng, 0.4), 16), t, a3)
-    play_melody(trumpet, TRUMPET, t, a3_tune, a3, 84, rng, octave=1)
-    play_melody(horns, HORNS, t, a3_tune, a3, 80, rng)
+    play_melody(trumpet, TRUMPET, t, a3_tune, a3, 92, rng, octave=1)
+    play_melody(horns, HORNS, t, a3_tune, a3, 70, rng)
     pad(choir, CHOIR, t, a3, c, 57, 74, 3, 50, rng)
-    figure(brass, BRASS, t, a3, c, "0 . . . . . . . 1 . . . . . . .", 120, 52, 62, rng, note_ticks=300)
+    figure(brass, BRASS, t, a3, c, "0 . . . . . . . 1 . . . . . . .", 120, 52, 88, rng, note_ticks=300)
     drums(perc, t, a3, c, {36: "X.......X.......", 38: "....x.......x..o", 49: "X" + "." * 63}, 16, 74, rng)
 
     # C: the floor drops away; a quiet horn remembers the call over tremolo strings.
-    pad(tremolo, TREMOLO, t, c, a4, 57, 76, 3, 46, rng)
+    pad(tremolo, TREMOLO, t, c, a4, 57, 76, 3, 62, rng)
     swell(tremolo, TREMOLO, t.tick(c), t.bar_ticks * 8, 70, 120)
     c_tune = joined((head, 0), (shifted(head, 1), 8), (shifted(head, -1), 16), (shifted(head, 2), 24))
     play_melody(horns, HORNS, t, fitted(c_tune, t, c), c, 66, rng)

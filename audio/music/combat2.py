@@ -12,7 +12,7 @@ ENGLISH_HORN, VIOLINS, PIZZICATO, BASSOON, CONTRABASS, CHOIR, TROMBONE, TAIKO, C
 def compose():
     # The beat is the eighth note: six to the bar, strong on the first and the fourth.
     p = Piece("Combat2", bpm=108, beats_per_bar=6, beat_ticks=240, tonic=62,
-              mode="harmonic_minor", strong_beats={0.0, 3.0}, seed=1303, long_beats=2.0)
+              mode="harmonic_minor", strong_beats={0.0, 3.0}, seed=1303, long_beats=3.0)
     t, rng = p.timeline, p.rng
     t.section("Intro", ["Dm", "Dm", "Bb", "A"])
     t.section("A1", ["Dm", "Dm", "Gm", "A", "Dm", "Bb", "Gm", "A"])
@@ -27,9 +27,9 @@ def compose():
     names = ("EnglishHorn", "Violins", "Pizzicato", "Bassoon", "Contrabass", "Choir", "Trombone",
              "Taiko", "Clarinet", "Drums")
     eh, violins, pizz, bassoon, contrabass, choir, trombone, taiko, clarinet, kit = (p.part(n) for n in names)
-    setup(eh, ENGLISH_HORN, 69, 104, 60, reverb=60)
-    setup(violins, VIOLINS, 48, 92, 44, reverb=64)
-    setup(pizz, PIZZICATO, 45, 100, 34, reverb=50)
+    setup(eh, ENGLISH_HORN, 69, 112, 60, reverb=60)
+    setup(violins, VIOLINS, 48, 104, 44, reverb=64)
+    setup(pizz, PIZZICATO, 45, 76, 34, reverb=50)
     setup(bassoon, BASSOON, 70, 92, 74, reverb=50)
     setup(contrabass, CONTRABASS, 43, 84, 82, reverb=44)
     setup(choir, CHOIR, 52, 78, 66, reverb=76)

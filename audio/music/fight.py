@@ -36,9 +36,9 @@ def compose():
     setup(timpani, TIMPANI, 47, 100, 62, reverb=50)
     setup(taiko, TAIKO, 116, 100, 56, reverb=50)
     setup(trumpet, TRUMPET, 56, 88, 50, reverb=58)
-    setup(tremolo, TREMOLO, 44, 74, 28, reverb=64)
+    setup(tremolo, TREMOLO, 44, 120, 28, reverb=64)
     kit.program(DRUMS, 0, 48)
-    kit.control(DRUMS, 0, 7, 96)
+    kit.control(DRUMS, 0, 7, 86)
     kit.control(DRUMS, 0, 91, 46)
 
     theme = phrase("4:1.5 3:.5 4:1 7:1 | 5:1.5 4:.5 2:2 | 4:1 2:1 0:1 2:1 | 3:1.5 1:.5 -1:2 |"
@@ -100,7 +100,7 @@ def compose():
 
     # C: the breath before the last push; a trombone lament over choir and tremolo strings.
     pad(choir, CHOIR, t, c, a3, 57, 74, 3, 58, rng)
-    pad(tremolo, TREMOLO, t, c, a3, 64, 79, 3, 56, rng)
+    pad(tremolo, TREMOLO, t, c, a3, 64, 79, 3, 68, rng)
     swell(tremolo, TREMOLO, t.tick(c), t.bar_ticks * 8, 60, 120)
     play_melody(trombone, TROMBONE, t, fitted(lament, t, c), c, 80, rng)
 

@@ -10,7 +10,7 @@ FLUTE, HARP, PAD, HORN, CELLO, STRINGS, OBOE, CELESTA, TIMPANI = range(9)
 
 def compose():
     p = Piece("Menu", bpm=84, beats_per_bar=3, beat_ticks=480, tonic=62, mode="dorian",
-              strong_beats={0.0}, seed=1301)
+              strong_beats={0.0}, seed=1301, long_beats=2.0)
     t, rng = p.timeline, p.rng
     t.section("Intro", ["Dm", "G", "Dm", "C"])
     t.section("A1", ["Dm", "C", "G", "Dm", "F", "C", "G", "Am"])
@@ -30,7 +30,7 @@ def compose():
     setup(horn, HORN, 60, 84, 88, reverb=68)
     setup(cello, CELLO, 42, 88, 84, reverb=56)
     setup(oboe, OBOE, 68, 90, 50, reverb=62)
-    setup(celesta, CELESTA, 8, 72, 30, reverb=74)
+    setup(celesta, CELESTA, 8, 100, 30, reverb=74)
     setup(timpani, TIMPANI, 47, 76, 64, reverb=56)
     perc.program(DRUMS, 0, 48)          # orchestra kit
     perc.control(DRUMS, 0, 7, 80)
@@ -73,7 +73,7 @@ def compose():
     roll(timpani, TIMPANI, 45, t.tick(a3 - 1), t.bar_ticks, 30, 70, 60)
 
     # A3: everything together; the tune in thirds, cello walking, triangle on the phrases.
-    a3_tune = fitted(rhythm_varied(first_half, rng, 0.5) + delayed(ornamented(answer, rng, 0.5), 12), t, a3)
+    a3_tune = fitted(rhythm_varied(first_half, rng, 0.9) + delayed(ornamented(answer, rng, 0.7), 12), t, a3)
     play_melody(flute, FLUTE, t, a3_tune, a3, 78, rng, octave=1)
     play_melody(strings, STRINGS, t, fitted(shifted(a3_tune, -2), t, a3), a3, 62, rng, octave=1)
     figure(harp, HARP, t, a3, c, "0 2 3 4 5 4", 240, 50, 62, rng, note_ticks=900)
@@ -92,7 +92,8 @@ def compose():
     bass_line(cello, CELLO, t, c, t.total_bars, [(0, 3, "R")], 38, 54, rng, approach=False)
 
     # A4: the tune once more, more ornamented; the celesta shadows its close.
-    a4_tune = fitted(ornamented(first_half, rng, 0.9) + delayed(ornamented(theme[len(first_half):], rng, 0.5), 0), t, a4)
+    a4_tune = fitted(ornamented(rhythm_varied(first_half, rng, 0.6), rng, 0.5) +
+                     ornamented(theme[len(first_half):], rng, 0.8), t, a4)
     play_melody(flute, FLUTE, t, a4_tune, a4, 72, rng, octave=1)
     play_melody(celesta, CELESTA, t, [n for n in a4_tune if n.onset >= 12], a4, 44, rng, octave=2)
     figure(harp, HARP, t, a4, turn, "0 1 2 3 2 1", 240, 50, 60, rng, note_ticks=900)

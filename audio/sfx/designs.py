@@ -284,7 +284,7 @@ def fire_roar(s, length, at=0.0, gain=0.0, attack=0.3, release=0.5, low=700):
 def spell_firebolt(s):
     s.whoosh(0.3, 1000, 600, gain=0, q=0.9, peak=0.7)
     s.thump(110, 50, 0.25, at=0.28, gain=-2)
-    s.crackle(0.35, 18, at=0.22, gain=-4, low=1500, pop=0.006, fade=10)
+    s.crackle(0.35, 18, at=0.22, gain=-4, low=1500, pop=0.006, fade=10, high=9000)
 
 
 @design("spell_fireball", "spell")
@@ -293,7 +293,7 @@ def spell_fireball(s):
     fire_roar(s, 0.5, gain=-6, attack=0.8, release=0.2)
     s.noise(0.55, "brown", ["lowpass", "2200"] + decay(0.55, 45), at=0.45, gain=0)
     s.thump(75, 30, 0.5, at=0.45, gain=0)
-    s.crackle(0.6, 40, at=0.48, gain=-6, low=1300, pop=0.007, fade=16)
+    s.crackle(0.6, 40, at=0.48, gain=-6, low=1300, pop=0.007, fade=16, high=9000)
 
 
 @design("spell_firerain", "spell")
@@ -303,7 +303,7 @@ def spell_firerain(s):
         t = 0.08 + i * 0.13 + s.rng.uniform(-0.03, 0.03)
         s.whoosh(0.14, 1800 + 150 * (i % 3), -900, at=t, gain=-6, q=1.2, peak=0.8)
         s.thump(150 + 10 * (i % 4), 70, 0.1, at=t + 0.13, gain=-6)
-    s.crackle(1.2, 60, at=0.1, gain=-6, low=1400, pop=0.006, fade=8)
+    s.crackle(1.2, 60, at=0.1, gain=-6, low=1400, pop=0.006, fade=8, high=9000)
 
 
 @design("spell_firestorm", "spell")
@@ -311,21 +311,22 @@ def spell_firestorm(s):
     fire_roar(s, 1.5, gain=0, attack=0.35, release=0.45, low=900)
     s.whoosh(0.7, 600, 1500, gain=-4, q=0.7, peak=0.7)
     s.whoosh(0.7, 900, 1200, at=0.6, gain=-5, q=0.7, peak=0.5)
-    s.crackle(1.4, 70, at=0.05, gain=-6, low=1200, pop=0.007)
+    s.crackle(1.4, 70, at=0.05, gain=-6, low=1200, pop=0.007, high=9000)
 
 
 @design("spell_lesserfirestorm", "spell")
 def spell_lesserfirestorm(s):
     fire_roar(s, 0.95, gain=-2, attack=0.35, release=0.5, low=1200)
     s.whoosh(0.5, 1000, 1300, gain=-4, q=0.8, peak=0.7)
-    s.crackle(0.9, 36, at=0.05, gain=-6, low=1700, pop=0.005)
+    s.crackle(0.9, 36, at=0.05, gain=-6, low=1700, pop=0.005, high=9000)
 
 
 @design("spell_burnout", "spell")
 def spell_burnout(s):
     s.noise(0.25, "brown", ["lowpass", "900"] + decay(0.25, 30), gain=-2)
-    s.noise(0.95, "white", ["highpass", "3000", "bend", "0.1,-1200,0.8"] + ["fade", "t", "0.03", "0.95", "0.8"], gain=-8)
-    s.crackle(0.8, 30, at=0.05, gain=-6, low=1800, pop=0.005, fade=24)
+    s.noise(0.95, "white", ["highpass", "3000", "lowpass", "11000", "bend", "0.1,-1200,0.8"] +
+            ["fade", "t", "0.03", "0.95", "0.8"], gain=-12)
+    s.crackle(0.8, 30, at=0.05, gain=-6, low=1800, pop=0.005, fade=24, high=9000)
 
 
 @design("spell_meteor", "spell")
@@ -342,7 +343,7 @@ def spell_inferno(s):
     fire_roar(s, 1.8, gain=0, attack=0.3, release=0.4, low=500)
     s.noise(1.8, "brown", ["lowpass", "160"] + ["fade", "q", "0.6", "1.8", "0.8"], gain=-2)
     s.whoosh(0.9, 500, 1800, gain=-5, q=0.6, peak=0.8)
-    s.crackle(1.7, 96, at=0.05, gain=-6, low=1100, pop=0.007)
+    s.crackle(1.7, 96, at=0.05, gain=-6, low=1100, pop=0.007, high=9000)
 
 
 # ---------------------------------------------------------------------------------------------

@@ -65,6 +65,16 @@ def vibrato(length, rate, cents, delay=0.0):
     return ["bend"] + segments if segments else []
 
 
+def _smooth_sweeps(source):
+    """sox's smooth exponential sweep ('f1/f2') comes out as a constant for the sawtooth and the
+    square; their stepped exponential sweep ('f1-f2') sounds the same and works."""
+    out = [str(a) for a in source]
+    for i in range(1, len(out)):
+        if out[i - 1] in ("sawtooth", "square") and "/" in out[i]:
+            out[i] = out[i].replace("/", "-")
+    return out
+
+
 class Sound:
     """One sample being designed: its layers, the effects that finish the mix, its level group."""
 
@@ -81,7 +91,7 @@ class Sound:
         """A layer: `source` are synth parameters after the length (['sine', '440']), `effects`
         the sox effects that shape it, `at` its start in seconds, `gain` its level in dB."""
         args = ["-r", RATE, "-c", channels, "-n"] + FLOAT + ["{out}", "synth", n(length + skip)]
-        args += list(source) + ["gain", -HEADROOM_DB]
+        args += _smooth_sweeps(source) + ["gain", -HEADROOM_DB]
         if skip > 0:
             args += ["trim", n(skip)]
         args += list(effects) + ["gain", n(float(gain))]
@@ -113,8 +123,9 @@ class Sound:
     def clank(self, freq, length=0.35, at=0.0, gain=0.0, db=50.0):
         self.partials(freq, length, at, gain, METAL, db, spread=1.5)
 
-    def pluck(self, freq, length=0.8, at=0.0, gain=0.0, db=40.0):
-        self.add(length, ["pluck", freq], decay(length, db), at, gain)
+    def pluck(self, freq, length=0.8, at=0.0, gain=0.0, db=40.0, brightness=4500):
+        """A plucked string, its upper harmonics rounded off like a harp's."""
+        self.add(length, ["pluck", freq], ["lowpass", n(float(brightness))] + decay(length, db), at, gain)
 
     def thump(self, start_hz, end_hz, length=0.3, at=0.0, gain=0.0, db=40.0):
         """A drum-like blow: a sine falling in pitch, with a click of noise on the front."""
