@@ -29,9 +29,14 @@ TBasicPainter::TBasicPainter(TDxTextureMan* manager) : textureManager(manager) {
 void TBasicPainter::BeginPaint(TTexture* target) {
     if (paintDepth > 0 && target == curTarget) throw EWarning("BP: target already set");
     PushRenderTarget();
-    if (target == curTarget) ReadViewport();
-    else if (target) SetRenderTarget(target);
-    else SetDefaultRenderTarget();
+    try {
+        if (target == curTarget) ReadViewport();
+        else if (target) SetRenderTarget(target);
+        else SetDefaultRenderTarget();
+    } catch (...) {
+        --targetCount;  // the paint did not open: its stack entry goes again
+        throw;
+    }
     ++paintDepth;
     offsetX = originX + targetOffsetX;
     offsetY = originY + targetOffsetY;
@@ -214,21 +219,18 @@ void TBasicPainter::DrawImagePart90(int32_t x, int32_t y, TTexture* image, TColo
 
 void TBasicPainter::DrawScaled(float x1, float y1, float x2, float y2, TTexture* image, TColor color) {
     if (!image) return;
-    float ul = image->u1 + image->stepU, ur = image->u2 - image->stepU;
-    float vt = image->v1 + image->stepV, vb = image->v2 - image->stepV;
-    if (x1 > x2) {
-        std::swap(x1, x2);
-        std::swap(ul, ur);
-    }
-    if (y1 > y2) {
-        std::swap(y1, y2);
-        std::swap(vt, vb);
-    }
+    const bool mirrorX = x1 > x2, mirrorY = y1 > y2;
+    if (mirrorX) std::swap(x1, x2);
+    if (mirrorY) std::swap(y1, y2);
     if (!PrepareDraw(KindTextured, {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 + 0.99f),
                                     static_cast<int>(y2 + 0.99f)})) {
         return;
     }
-    UseTexture(image, 0);
+    UseTexture(image, 0);  // places the image: its texture coordinates are known from here
+    float ul = image->u1 + image->stepU, ur = image->u2 - image->stepU;
+    float vt = image->v1 + image->stepV, vb = image->v2 - image->stepV;
+    if (mirrorX) std::swap(ul, ur);
+    if (mirrorY) std::swap(vt, vb);
     const float l = x1 + offsetX - 0.01f, t = y1 + offsetY - 0.01f;
     const float r = x2 + offsetX - 0.01f, b = y2 + offsetY - 0.01f;
     const float xy[4][2] = {{l, t}, {r, t}, {r, b}, {l, b}};
