@@ -6,7 +6,7 @@ JOBS  ?= $(shell nproc)
 CMAKE ?= cmake
 GEN   := -G Ninja
 
-.PHONY: run test deps release asan bench clean
+.PHONY: run test deps release asan bench content-check clean
 
 deps:
 	./scripts/install-deps
@@ -24,7 +24,14 @@ run: release
 
 test: asan
 	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
+	$(MAKE) content-check
 	$(MAKE) release
+
+# The content made by scripts: every picture and sound the game names is there and in order.
+content-check: deps
+	./scripts/check-art
+	./scripts/check-audio --quiet
+	python3 -m unittest discover -s audio/tests
 
 bench: release
 	./scripts/run-bench
