@@ -70,6 +70,12 @@ void Register(const std::string& name, TAddress address) {
     entries.push_back(TVariable{std::move(upper), std::move(address)});
 }
 
+// A reason that only says the name is none of ours: a handler of another
+// module that ran before (the UI's property commands) keeps its own reason.
+void SetNotMineReason(const std::string& text) {
+    if (CommandError().empty()) SetCommandError(text);
+}
+
 // Splits "OBJECT.PROPERTY" (upper case). An empty object is the current one.
 // Returns false with the error text set when there is none.
 bool SplitObject(const std::string& left, std::string& name, std::string& property, bool& dotted,
@@ -85,7 +91,7 @@ bool SplitObject(const std::string& left, std::string& name, std::string& proper
     property = TrimText(left.substr(dot + 1));
     if (name.empty()) name = CurrentObject();
     if (name.empty()) {
-        SetCommandError(noObjectError + property);
+        SetNotMineReason(noObjectError + property);
         return false;
     }
     return true;
@@ -263,7 +269,7 @@ bool QueryCommand(const std::string& command) {
         TLockGuard guard(ProcessorLock());
         TVariable* v = Find(name);
         if (!v) {
-            SetCommandError("Unknown identifier");
+            SetNotMineReason("Unknown identifier");
             return false;
         }
         if (dotted && KindOf(v->address) != VarObject) {
