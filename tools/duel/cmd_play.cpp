@@ -1,76 +1,88 @@
 // orvandel-duel play: whole duels in memory between two sides.
-#include <chrono>
 #include <cstdio>
 
+#include "tools/duel/ai_sides.h"
 #include "tools/duel/cli.h"
 #include "tools/duel/commands.h"
-#include "tools/duel/sides.h"
+#include "tools/duel/match.h"
 
 namespace orv::duel_tool {
 
 int RunPlay(const std::vector<std::string>& argv, bool json) {
-    TArgs args(argv, {"--p1", "--p2", "--seed", "--games", "--turns"}, {});
-    args.ExpectPositional(
-        0, 0, "orvandel-duel play [--p1 SIDE] [--p2 SIDE] [--seed N] [--games N] [--turns N]");
-    uint64_t seed = static_cast<uint64_t>(args.Number("--seed", 1, 0, INT64_MAX));
-    int games = static_cast<int>(args.Number("--games", 1, 1, 100000000));
-    int turnLimit = static_cast<int>(args.Number("--turns", 3000, 1, 65000));
-    std::unique_ptr<TSide> sides[2] = {MakeSide(args.Value("--p1", "random"), seed * 2 + 1),
-                                       MakeSide(args.Value("--p2", "random"), seed * 2 + 2)};
-    TRandomGenerator dealer(seed);
-    int wins[2] = {0, 0}, unfinished = 0;
-    long long totalTurns = 0, totalMoves = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (int game = 1; game <= games; ++game) {
-        TDuel d;
-        d.Create(dealer);
-        for (int pl = 0; pl < 2; ++pl)
-            d.Players[pl].PlayerName.Set(sides[pl]->Name());
-        while (d.Winner < 0 && d.TurnCount < turnLimit) {
-            TMove m = sides[d.CurPlayer]->ChooseMove(d);
-            d.MakeMove(m.Card, m.Slot);
-            ++totalMoves;
-        }
-        totalTurns += d.TurnCount;
-        if (d.Winner >= 0)
-            ++wins[d.Winner];
-        else
-            ++unfinished;
+    TArgs args(argv, {"--p1", "--p2", "--seed", "--games", "--turns", "--brain", "--jobs"}, {"--swap"});
+    args.ExpectPositional(0, 0, std::string("orvandel-duel play ") + PlayUsage);
+    TMatchOptions options;
+    options.Sides[0] = args.Value("--p1", "random");
+    options.Sides[1] = args.Value("--p2", "random");
+    options.Seed = static_cast<uint64_t>(args.Number("--seed", 1, 0, INT64_MAX));
+    options.Games = static_cast<int>(args.Number("--games", 1, 1, 100000000));
+    options.TurnLimit = static_cast<int>(args.Number("--turns", 3000, 1, 65000));
+    options.Brain = static_cast<int>(args.Number("--brain", 2, 1, 2));
+    options.Jobs = static_cast<int>(args.Number("--jobs", 1, 1, 256));
+    options.Swap = args.Has("--swap");
+
+    TMatchResult r = RunMatch(options, [&](const TDuelOutcome& o) {
+        const std::string& winner = o.WinnerSide >= 0 ? options.Sides[o.WinnerSide] : "";
         if (json)
             std::printf("%s\n", TJson()
-                                    .Field("duel", static_cast<int64_t>(game))
-                                    .Field("winner", static_cast<int64_t>(d.Winner))
-                                    .Field("turns", static_cast<int64_t>(d.TurnCount))
+                                    .Field("duel", static_cast<int64_t>(o.Index))
+                                    .Field("deal", static_cast<int64_t>(o.Deal))
+                                    .Field("swapped", o.Swapped)
+                                    .Field("winner", static_cast<int64_t>(o.Winner))
+                                    .Field("winnerSide", winner)
+                                    .Field("turns", static_cast<int64_t>(o.Turns))
                                     .Str()
                                     .c_str());
-        else if (d.Winner >= 0)
-            std::printf("duel %d: player %d (%s) wins after %d turns\n", game, d.Winner,
-                        sides[d.Winner]->Name().c_str(), d.TurnCount);
+        else if (o.Winner >= 0)
+            std::printf("duel %d: player %d (%s) wins after %d turns\n", o.Index, o.Winner,
+                        winner.c_str(), o.Turns);
         else
-            std::printf("duel %d: no winner after %d turns\n", game, d.TurnCount);
+            std::printf("duel %d: no winner after %d turns\n", o.Index, o.Turns);
+        std::fflush(stdout);
+    });
+
+    const int duels = static_cast<int>(r.Duels.size());
+    const double averageTurns = static_cast<double>(r.Turns) / duels;
+    const double perSecond = r.Seconds > 0 ? duels / r.Seconds : 0;
+    if (json) {
+        TJson summary;
+        summary.Field("games", static_cast<int64_t>(duels))
+            .Field("wins0", static_cast<int64_t>(r.WinsOfPlayer[0]))
+            .Field("wins1", static_cast<int64_t>(r.WinsOfPlayer[1]))
+            .Field("unfinished", static_cast<int64_t>(r.Unfinished))
+            .Field("averageTurns", averageTurns)
+            .Field("moves", static_cast<int64_t>(r.Moves))
+            .Field("seconds", r.Seconds)
+            .Field("duelsPerSecond", perSecond);
+        for (int k = 0; k < 2; ++k) {
+            const TSideStats& s = r.Sides[k];
+            TInterval i = WinInterval(s.Wins, duels);
+            const std::string p = k == 0 ? "side1" : "side2";
+            summary.Field(p, s.Name)
+                .Field(p + "Wins", static_cast<int64_t>(s.Wins))
+                .Field(p + "WinRate", static_cast<double>(s.Wins) / duels)
+                .Field(p + "Low", i.Low)
+                .Field(p + "High", i.High)
+                .Field(p + "MedianMs", Quantile(s.MoveMs, 0.5))
+                .Field(p + "P99Ms", Quantile(s.MoveMs, 0.99));
+        }
+        std::printf("%s\n", summary.Str().c_str());
+        return 0;
     }
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double perSecond = seconds > 0 ? games / seconds : 0;
-    if (json)
-        std::printf("%s\n", TJson()
-                                .Field("games", static_cast<int64_t>(games))
-                                .Field("wins0", static_cast<int64_t>(wins[0]))
-                                .Field("wins1", static_cast<int64_t>(wins[1]))
-                                .Field("unfinished", static_cast<int64_t>(unfinished))
-                                .Field("averageTurns", static_cast<double>(totalTurns) / games)
-                                .Field("moves", static_cast<int64_t>(totalMoves))
-                                .Field("seconds", seconds)
-                                .Field("duelsPerSecond", perSecond)
-                                .Str()
-                                .c_str());
-    else
-        std::printf(
-            "%d duels: player 0 (%s) won %d, player 1 (%s) won %d, unfinished %d; %.1f turns on "
-            "average; "
-            "%.3f s, %.1f duels per second\n",
-            games, sides[0]->Name().c_str(), wins[0], sides[1]->Name().c_str(), wins[1], unfinished,
-            static_cast<double>(totalTurns) / games, seconds, perSecond);
+    std::printf("%d duels%s, %s against %s (brain %d): %.1f turns on average, %d unfinished; "
+                "%.1f s, %.2f duels per second\n",
+                duels, options.Swap ? " (each deal from both sides)" : "", options.Sides[0].c_str(),
+                options.Sides[1].c_str(), options.Brain, averageTurns, r.Unfinished, r.Seconds,
+                perSecond);
+    std::printf("player 0 won %d, player 1 won %d\n", r.WinsOfPlayer[0], r.WinsOfPlayer[1]);
+    for (int k = 0; k < 2; ++k) {
+        const TSideStats& s = r.Sides[k];
+        TInterval i = WinInterval(s.Wins, duels);
+        std::printf("side %d %-6s won %4d (%5.1f%%, 95%% interval %5.1f%%..%5.1f%%); "
+                    "thinking per move: median %.2f ms, 99th percentile %.2f ms over %zu moves\n",
+                    k + 1, s.Name.c_str(), s.Wins, 100.0 * s.Wins / duels, 100 * i.Low, 100 * i.High,
+                    Quantile(s.MoveMs, 0.5), Quantile(s.MoveMs, 0.99), s.MoveMs.size());
+    }
     return 0;
 }
 

@@ -2,6 +2,10 @@
 
 namespace orv::duel_tool {
 
+const char* const PlayUsage =
+    "[--p1 SIDE] [--p2 SIDE] [--brain 1|2] [--seed N] [--games N] [--swap] [--jobs N] [--turns N]";
+const char* const ThinkUsage = "FILE [--level N] [--brain 1|2] [--seed N] [--mission N] [--offset N]";
+
 const std::vector<TCommand>& Commands() {
     static const std::vector<TCommand> commands = {
         {"new", "[--seed N] -o FILE", "deal a new duel and write its save record", RunNew},
@@ -12,8 +16,14 @@ const std::vector<TCommand>& Commands() {
          "play one move (CARD: id, name or pass; SLOT 0 for cards without one) and write the duel "
          "to OUT or back",
          RunMove},
-        {"play", "[--p1 SIDE] [--p2 SIDE] [--seed N] [--games N] [--turns N]",
-         "play whole duels in memory between two sides (SIDE: random)", RunPlay},
+        {"play", PlayUsage,
+         "play whole duels in memory between two sides (SIDE: random, ai1, ai2, ai3, ai4); "
+         "--swap plays each deal from both sides, --jobs N duels at once",
+         RunPlay},
+        {"think", ThinkUsage,
+         "the computer opponent's move for the player to move (level 4: Master), with its root "
+         "score, tree size and time",
+         RunThink},
     };
     return commands;
 }

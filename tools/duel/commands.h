@@ -21,5 +21,9 @@ int RunShow(const std::vector<std::string>& args, bool json);
 int RunMoves(const std::vector<std::string>& args, bool json);
 int RunMove(const std::vector<std::string>& args, bool json);
 int RunPlay(const std::vector<std::string>& args, bool json);
+int RunThink(const std::vector<std::string>& args, bool json);
+
+extern const char* const PlayUsage;
+extern const char* const ThinkUsage;
 
 }  // namespace orv::duel_tool
