@@ -290,6 +290,8 @@ void TDXPainter8::SetTexMode(uint8_t stage, uint8_t color, uint8_t alpha, uint8_
     };
     op(color, TssColorOp, TssColorArg1, TssColorArg2);
     if (alpha != OpDisable) op(alpha, TssAlphaOp, TssAlphaArg1, TssAlphaArg2);
+    // The next primitive applies its kind's states again over the changed operations.
+    if (s == 0 && (color != OpUnchanged || alpha > OpDisable)) lastKind = 0;
 }
 
 void TDXPainter8::SetMask(bool rgb, bool alpha) {

@@ -45,7 +45,9 @@ struct TImageGuard {
 
 std::string FindPictureFile(const std::string& name) {
     std::string n = SlashesToBackslashes(name);
-    const size_t dot = n.find('.');
+    // The extension is looked for in the last part only, so dotted folders ("..") do not count.
+    const size_t slash = n.find_last_of("\\/");
+    const size_t dot = n.find('.', slash == std::string::npos ? 0 : slash + 1);
     const bool hasExtension = dot != std::string::npos && dot + 4 >= n.size();
     if (hasExtension) return FileExists(n) ? ResolvePath(n) : "";
     for (const char* ext : {".dds", ".tga", ".jpg", ".txt", ".png"}) {

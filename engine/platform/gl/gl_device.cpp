@@ -1,6 +1,7 @@
 #include "engine/platform/gl/gl_device.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -174,6 +175,8 @@ private:
     void ReadFramebuffer(GLuint fbo, int32_t w, int32_t h, uint32_t format, std::vector<uint8_t>& bits,
                          int32_t& pitch);
     void Record(TRecordedState s) { recordingBlock_.push_back(std::move(s)); }
+    void StartBatch(bool lines, uint32_t stride);
+    void DrawLines(bool strip, uint32_t count, const uint8_t* vertices, uint32_t stride);
 
     std::shared_ptr<TContext> context_;
     SDL_Window* window_;
@@ -789,26 +792,20 @@ TDeviceResult TGLDevice::DrawPrimitiveUP(uint32_t type, uint32_t count, const vo
         return DevOk;
     }
     const bool lines = type == DevLineList || type == DevLineStrip;
-    if (batchVertices_ > 0 && (batchFvf_ != fvf_ || batchStride_ != stride || batchLines_ != lines)) Flush();
-    batchFvf_ = fvf_;
-    batchStride_ = stride;
-    batchLines_ = lines;
+    if (lines) {
+        DrawLines(type == DevLineStrip, count, v, stride);
+        return DevOk;
+    }
+    StartBatch(false, stride);
     auto put = [&](uint32_t i) {
         batch_.insert(batch_.end(), v + static_cast<size_t>(i) * stride, v + static_cast<size_t>(i + 1) * stride);
         ++batchVertices_;
     };
     // Strips and fans become lists, so that draws of one kind can share a batch.
     switch (type) {
-        case DevLineList:
         case DevTriangleList:
             batch_.insert(batch_.end(), v, v + static_cast<size_t>(n) * stride);
             batchVertices_ += n;
-            break;
-        case DevLineStrip:
-            for (uint32_t i = 0; i < count; ++i) {
-                put(i);
-                put(i + 1);
-            }
             break;
         case DevTriangleStrip:
             for (uint32_t i = 0; i < count; ++i) {
@@ -828,6 +825,63 @@ TDeviceResult TGLDevice::DrawPrimitiveUP(uint32_t type, uint32_t count, const vo
     }
     if (batch_.size() > (4u << 20)) Flush();
     return DevOk;
+}
+
+void TGLDevice::StartBatch(bool lines, uint32_t stride) {
+    if (batchVertices_ > 0 && (batchFvf_ != fvf_ || batchStride_ != stride || batchLines_ != lines)) Flush();
+    batchFvf_ = fvf_;
+    batchStride_ = stride;
+    batchLines_ = lines;
+}
+
+void TGLDevice::DrawLines(bool strip, uint32_t count, const uint8_t* v, uint32_t stride) {
+    // Rasterisers differ at a line's ends, so a line along a row or a column
+    // becomes a rectangle of exactly its pixels: the first one and not the last.
+    std::vector<uint8_t> slanted;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* a = v + static_cast<size_t>(strip ? i : 2 * i) * stride;
+        const uint8_t* b = a + stride;
+        float pa[2], pb[2];
+        std::memcpy(pa, a, sizeof pa);
+        std::memcpy(pb, b, sizeof pb);
+        const bool across = pa[1] == pb[1] && std::floor(pa[1]) == pa[1];
+        const bool down = pa[0] == pb[0] && std::floor(pa[0]) == pa[0];
+        if (!across && !down) {
+            slanted.insert(slanted.end(), a, a + stride);
+            slanted.insert(slanted.end(), b, b + stride);
+            continue;
+        }
+        if (pa[0] == pb[0] && pa[1] == pb[1]) continue;
+        // The pixels from a up to, not including, b, as a rectangle [lo, hi) on its axis.
+        const int axis = across ? 0 : 1;
+        const float lo = pa[axis] < pb[axis] ? pa[axis] - 0.5f : pb[axis] + 0.5f;
+        const float hi = pa[axis] < pb[axis] ? pb[axis] - 0.5f : pa[axis] + 0.5f;
+        const bool aLow = pa[axis] < pb[axis];
+        const float side = pa[1 - axis];
+        StartBatch(false, stride);
+        auto corner = [&](float along, float off) {
+            const uint8_t* from = (along == lo) == aLow ? a : b;
+            const size_t at = batch_.size();
+            batch_.insert(batch_.end(), from, from + stride);
+            float xy[2];
+            xy[axis] = along;
+            xy[1 - axis] = side + off;
+            std::memcpy(&batch_[at], xy, sizeof xy);
+            ++batchVertices_;
+        };
+        corner(lo, -0.5f);
+        corner(hi, -0.5f);
+        corner(hi, 0.5f);
+        corner(lo, -0.5f);
+        corner(hi, 0.5f);
+        corner(lo, 0.5f);
+    }
+    if (!slanted.empty()) {
+        StartBatch(true, stride);
+        batch_.insert(batch_.end(), slanted.begin(), slanted.end());
+        batchVertices_ += static_cast<uint32_t>(slanted.size() / stride);
+    }
+    if (batch_.size() > (4u << 20)) Flush();
 }
 
 TDeviceResult TGLDevice::DrawPrimitive(uint32_t type, uint32_t firstVertex, uint32_t count) {
