@@ -92,15 +92,18 @@ void TUIScrollBar::onTimer() {
     }
 }
 
+void TUIScrollBar::TakeDragOffset() {
+    if (dragOffset != -1) return;
+    const int32_t room = std::max(Length() - minThumb, 0);
+    dragOffset = MouseAlong() - Start() - static_cast<int32_t>(Round(room * StartFraction()));
+}
+
 void TUIScrollBar::onMouseMove() {
     TUIControl::onMouseMove();
     const int32_t m = MouseAlong();
     const int32_t start = Start();
     const int32_t room = Length() - minThumb;
-    if (dragOffset == -1) {
-        dragOffset =
-            m - start - static_cast<int32_t>(Round(std::max(room, 0) * StartFraction()));
-    }
+    TakeDragOffset();
     if (UI().hookedControl == this && room > 0 && max > min) {
         const float f = std::clamp(
             static_cast<float>(m - dragOffset - start) / static_cast<float>(room), 0.0f, 1.0f);
@@ -117,7 +120,9 @@ void TUIScrollBar::onMouseButtons(uint8_t button, bool down) {
     if (down && !ui.hookedControl && thumbUnderMouse) {
         if (Released()) return;
         ui.hookedControl = this;
+        // Where the thumb was grabbed, taken now so that the first movement counts.
         dragOffset = -1;
+        TakeDragOffset();
         ui.clipMouse = true;
         ui.clipMouseRect = globalRect;
     } else if (!down && ui.hookedControl == this) {

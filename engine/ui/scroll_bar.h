@@ -71,6 +71,8 @@ private:
     bool MouseInside() const;
     // Position of the thumb start, 0..1 (0 when there is no range).
     float StartFraction() const;
+    // The mouse's distance from the thumb start, when dragOffset is -1.
+    void TakeDragOffset();
 
     bool jumping_ = false;  // a click on the track is moving the thumb under the mouse
 };
