@@ -13,12 +13,6 @@
 
 namespace orv {
 
-struct TFontOutput::TText {
-    std::string bytes;        // in the code page
-    std::u16string wide;      // for a linked Unicode font
-    int unicodeFont = 0;      // the linked Unicode font, 0 for none
-};
-
 TFontOutput::TFontOutput(TBasicPainter& painter) : painter_(painter) {}
 
 TFontOutput::~TFontOutput() {

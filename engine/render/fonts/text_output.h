@@ -66,7 +66,13 @@ public:
     TMyCriticalSection& Lock() { return lock_; }
 
 private:
-    struct TText;  // a text ready to measure or draw
+    // A text ready to measure or draw: translated, in the code page, or for a
+    // linked Unicode font in 16-bit characters.
+    struct TText {
+        std::string bytes;
+        std::u16string wide;
+        int unicodeFont = 0;  // 0: none linked
+    };
     TText Prepare(const std::string& text, int font);
     int FreeSlot() const;
     void CheckHandle(int font, const char* operation) const;
