@@ -115,8 +115,7 @@ void FreeControl(TUIControl* control) {
     TControlRelease::Release(control, true);
 }
 
-TUIControl::TUIControl(int32_t x_, int32_t y_, int32_t width_, int32_t height_,
-                       TUIControl* parent)
+TUIControl::TUIControl(int32_t x_, int32_t y_, int32_t width_, int32_t height_, TUIControl* parent)
     : x(x_), y(y_), width(width_), height(height_), parent_(parent) {
     TUILock lock;
     if (parent_) {

@@ -22,7 +22,8 @@ TUIScrollBar::TUIScrollBar(int32_t x_, int32_t y_, int32_t width_, int32_t heigh
 
 float TUIScrollBar::StartFraction() const {
     if (max <= min) return 0.0f;
-    const float a = static_cast<float>(int64_t{value} - min) / static_cast<float>(int64_t{max} - min);
+    const float a =
+        static_cast<float>(int64_t{value} - min) / static_cast<float>(int64_t{max} - min);
     return std::clamp(a, 0.0f, 1.0f);
 }
 
@@ -31,8 +32,9 @@ TUIScrollBar::TThumb TUIScrollBar::Thumb() const {
     const int64_t range = int64_t{max} - min;
     if (range <= 0 || pageSize >= range || room <= 0) return {};
     const float a = StartFraction();
-    const float c = std::clamp(
-        static_cast<float>(int64_t{value} - min + pageSize) / static_cast<float>(range), 0.0f, 1.0f);
+    const float c =
+        std::clamp(static_cast<float>(int64_t{value} - min + pageSize) / static_cast<float>(range),
+                   0.0f, 1.0f);
     TThumb t;
     t.exists = true;
     t.first = static_cast<int32_t>(Round(a * static_cast<float>(room)));
@@ -80,8 +82,8 @@ void TUIScrollBar::Link(TUIControl* control) {
 
 void TUIScrollBar::onTimer() {
     const int64_t dist = std::llabs(int64_t{target} - value);
-    int64_t stepBy = Round(std::sqrt(static_cast<double>(dist)) / 2 + 0.5 +
-                           static_cast<double>(dist) / 20);
+    int64_t stepBy =
+        Round(std::sqrt(static_cast<double>(dist)) / 2 + 0.5 + static_cast<double>(dist) / 20);
     if (target < value) stepBy = -stepBy;
     const int32_t old = value;
     MoveTo(static_cast<int32_t>(std::clamp<int64_t>(old + stepBy, INT32_MIN, INT32_MAX)), false);
@@ -107,7 +109,8 @@ void TUIScrollBar::onMouseMove() {
     if (UI().hookedControl == this && room > 0 && max > min) {
         const float f = std::clamp(
             static_cast<float>(m - dragOffset - start) / static_cast<float>(room), 0.0f, 1.0f);
-        const int64_t n = Round(static_cast<float>(int64_t{max} - min) * f + static_cast<float>(min));
+        const int64_t n =
+            Round(static_cast<float>(int64_t{max} - min) * f + static_cast<float>(min));
         if (n != value) MoveTo(static_cast<int32_t>(n), false);
     }
     const TThumb t = Thumb();
@@ -129,8 +132,7 @@ void TUIScrollBar::onMouseButtons(uint8_t button, bool down) {
         ui.hookedControl = nullptr;
         ui.clipMouse = false;
         Signal("Mouse\\UpdatePos", 0);
-    } else if (down && !thumbUnderMouse && ui.hookedControl != this && MouseInside() &&
-               !jumping_) {
+    } else if (down && !thumbUnderMouse && ui.hookedControl != this && MouseInside() && !jumping_) {
         // A click on the track: the thumb jumps under the mouse and is grabbed
         // (once; a bar whose thumb cannot get there is left where it went).
         const int32_t room = Length() - minThumb;

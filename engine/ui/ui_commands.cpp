@@ -59,7 +59,8 @@ void Select(TUIControl* control) {
 // and objects (plain, or as the object part of object.property).
 bool ScriptOwns(const std::string& upperName) {
     const size_t dot = upperName.find('.');
-    const std::string head = TrimText(dot == std::string::npos ? upperName : upperName.substr(0, dot));
+    const std::string head =
+        TrimText(dot == std::string::npos ? upperName : upperName.substr(0, dot));
     return !head.empty() && VariableKind(head).has_value();
 }
 

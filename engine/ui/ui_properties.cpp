@@ -56,10 +56,8 @@ TFieldRef FieldOf(TUIControl& control) {
     }
 }
 
-const TWordList SignalWords{{"NONE", "MAJOR", "ALL"},
-                            {"None", "Major", "All"},
-                            3,
-                            "SendSignals type expected instead of "};
+const TWordList SignalWords{
+    {"NONE", "MAJOR", "ALL"}, {"None", "Major", "All"}, 3, "SendSignals type expected instead of "};
 const TWordList TranspWords{{"TRANSPARENT", "OPAQUE"},
                             {"Transparent", "Opaque", "ByRegion"},
                             2,

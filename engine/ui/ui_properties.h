@@ -22,7 +22,6 @@ std::string PropertyText(const TPropertyRow& row, TUIControl& control, TNumberBa
 
 // Writes the field only; returns the error text, empty on success. Numbers
 // are decimal or "$" hexadecimal (colours take the whole 32-bit range).
-std::string SetPropertyText(const TPropertyRow& row, TUIControl& control,
-                            const std::string& value);
+std::string SetPropertyText(const TPropertyRow& row, TUIControl& control, const std::string& value);
 
 }  // namespace orv

@@ -37,7 +37,7 @@ struct TUIState {
     int16_t curMouseX = 0, curMouseY = 0, oldMouseX = 0, oldMouseY = 0;
     bool clipMouse = false;  // clamp mouse positions into clipMouseRect
     TRect clipMouseRect;
-    std::vector<THotKey> hotKeys;  // at most MaxHotKeys
+    std::vector<THotKey> hotKeys;                    // at most MaxHotKeys
     int32_t screenWidth = 1024, screenHeight = 768;  // the drawing area (SetUIScreen)
     // Kept for the input routing, here so that freeing a control clears them too.
     TUIHint* currentHint = nullptr;

@@ -11,11 +11,10 @@ namespace orv {
 TUIWindow::TUIWindow(int32_t x_, int32_t y_, int32_t clientWidth, int32_t clientHeight,
                      bool sizeable_, const std::string& name_, const std::string& caption_,
                      int32_t font_, TUIControl* parent)
-    : TUIImage(x_, y_,
-               clientWidth + 2 * (sizeable_ ? WindowBorderSizeable : WindowBorderFixed),
-               clientHeight + (sizeable_ ? WindowBorderSizeable : WindowBorderFixed) +
-                   WindowTitleHeight,
-               name_, parent),
+    : TUIImage(
+          x_, y_, clientWidth + 2 * (sizeable_ ? WindowBorderSizeable : WindowBorderFixed),
+          clientHeight + (sizeable_ ? WindowBorderSizeable : WindowBorderFixed) + WindowTitleHeight,
+          name_, parent),
       caption(caption_),
       font(font_),
       sizeable(sizeable_) {

@@ -51,9 +51,8 @@ TEST_F(ButtonTest, ClicksWithin50MsOfTheLastAreDropped) {
         Take();
         clock.Advance(c.gap);
         button->Click();
-        const Signals expected = c.accepted
-                                     ? Signals{"UI\\B\\Click 0", "UI\\onButtonClick\\B 0"}
-                                     : Signals{};
+        const Signals expected =
+            c.accepted ? Signals{"UI\\B\\Click 0", "UI\\onButtonClick\\B 0"} : Signals{};
         EXPECT_EQ(Take(), expected) << c.gap;
         clock.Advance(1000);
     }
@@ -71,8 +70,8 @@ TEST_F(ButtonTest, SignalLevelNoneSilencesTheButtonButNotOverAndOut) {
 TEST_F(ButtonTest, RadioGroupsKeepOneButtonPressed) {
     TUIButton* b[3];
     for (int i = 0; i < 3; ++i) {
-        b[i] = NewControl<TUIButton>(10, 50 + 30 * i, 100, 20, "R" + std::to_string(i), "", 1,
-                                     root);
+        b[i] =
+            NewControl<TUIButton>(10, 50 + 30 * i, 100, 20, "R" + std::to_string(i), "", 1, root);
         b[i]->btnStyle = BtnSwitch;
         b[i]->group = 5;
     }
@@ -121,7 +120,8 @@ TEST_F(ButtonTest, EnterShowsThePushButtonDownFor150MsAndClicksOnce) {
         EXPECT_FALSE(button->onKey(ScanEnter, true, 0));  // hot keys do not see it
     }
     EXPECT_TRUE(button->pressed);
-    EXPECT_EQ(Take(), (Signals{"UI\\onButtonDown\\B 0", "UI\\B\\Click 1", "UI\\onButtonClick\\B 0"}));
+    EXPECT_EQ(Take(),
+              (Signals{"UI\\onButtonDown\\B 0", "UI\\B\\Click 1", "UI\\onButtonClick\\B 0"}));
     RunTimers(100);
     EXPECT_TRUE(button->pressed);
     RunTimers(50);
@@ -138,8 +138,8 @@ TEST_F(ButtonTest, AHotKeyOfALatchingButtonLeavesItPressed) {
     EXPECT_TRUE(button->pressed);
     RunTimers(200);
     EXPECT_TRUE(button->pressed);
-    EXPECT_EQ(Take(), (Signals{"UI\\onButtonSwitch\\B 0", "UI\\B\\Click 1",
-                               "UI\\onButtonClick\\B 0"}));
+    EXPECT_EQ(Take(),
+              (Signals{"UI\\onButtonSwitch\\B 0", "UI\\B\\Click 1", "UI\\onButtonClick\\B 0"}));
 }
 
 }  // namespace

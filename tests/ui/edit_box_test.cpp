@@ -45,8 +45,8 @@ protected:
 
 TEST_F(EditBoxTest, WordCharacters) {
     for (int c = 0; c < 256; ++c) {
-        const bool expected = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                              (c >= '[' && c <= '`') || c >= 128;
+        const bool expected =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '[' && c <= '`') || c >= 128;
         EXPECT_EQ(IsWordChar(static_cast<uint8_t>(c)), expected) << c;
     }
 }
@@ -67,9 +67,9 @@ TEST_F(EditBoxTest, CursorMovesByCharactersWordsAndGroups) {
         {"foo bar", 0, ScanRight, CtrlBit, 4},
         {"foo bar", 4, ScanRight, CtrlBit, 7},
         {"foo  bar", 0, ScanRight, CtrlBit, 5},
-        {"a-b", 0, ScanRight, CtrlBit, 2},           // "-" separates words
-        {"x_y z", 0, ScanRight, CtrlBit, 4},         // "_" is part of a word
-        {"\xE9t\xE9 x", 0, ScanRight, CtrlBit, 4},   // bytes from 128 are letters
+        {"a-b", 0, ScanRight, CtrlBit, 2},          // "-" separates words
+        {"x_y z", 0, ScanRight, CtrlBit, 4},        // "_" is part of a word
+        {"\xE9t\xE9 x", 0, ScanRight, CtrlBit, 4},  // bytes from 128 are letters
         {"foo bar", 7, ScanLeft, 0, 6},
         {"foo bar", 0, ScanLeft, 0, 0},
         {"foo bar", 7, ScanRight, 0, 7},
@@ -134,19 +134,35 @@ TEST_F(EditBoxTest, ShiftExtendsAndShrinksTheSelection) {
     const uint8_t S = ShiftBit, SC = ShiftBit | CtrlBit;
     const Case cases[] = {
         {"left from the end", "hello", 5, {{ScanLeft, S}, {ScanLeft, S}}, {3, 4, 2}, "lo"},
-        {"then back right", "hello", 5, {{ScanLeft, S}, {ScanLeft, S}, {ScanRight, S}},
-         {4, 5, 1}, "o"},
+        {"then back right",
+         "hello",
+         5,
+         {{ScanLeft, S}, {ScanLeft, S}, {ScanRight, S}},
+         {4, 5, 1},
+         "o"},
         {"right from the start", "hello", 0, {{ScanRight, S}, {ScanRight, S}}, {2, 1, 2}, "he"},
-        {"then back left", "hello", 0, {{ScanRight, S}, {ScanRight, S}, {ScanLeft, S}},
-         {1, 1, 1}, "h"},
+        {"then back left",
+         "hello",
+         0,
+         {{ScanRight, S}, {ScanRight, S}, {ScanLeft, S}},
+         {1, 1, 1},
+         "h"},
         {"to the end", "hello", 2, {{ScanEnd, S}}, {5, 3, 3}, "llo"},
         {"to the start", "hello", 3, {{ScanHome, S}}, {0, 1, 3}, "hel"},
         {"a word to the left", "foo bar", 7, {{ScanLeft, SC}}, {4, 5, 3}, "bar"},
         {"a word to the right", "foo bar", 0, {{ScanRight, SC}}, {4, 1, 4}, "foo "},
-        {"shrinking past the anchor ends the selection", "ab cdef", 4,
-         {{ScanRight, S}, {ScanLeft, SC}}, {3, 5, 0}, ""},
-        {"without shift the selection goes", "hello", 5, {{ScanLeft, S}, {ScanLeft, 0}},
-         {3, 0, 0}, ""},
+        {"shrinking past the anchor ends the selection",
+         "ab cdef",
+         4,
+         {{ScanRight, S}, {ScanLeft, SC}},
+         {3, 5, 0},
+         ""},
+        {"without shift the selection goes",
+         "hello",
+         5,
+         {{ScanLeft, S}, {ScanLeft, 0}},
+         {3, 0, 0},
+         ""},
     };
     for (const Case& c : cases) {
         Set(c.text, c.from);
@@ -234,7 +250,12 @@ TEST_F(EditBoxTest, PastingIsCutToTheLimits) {
     const Case cases[] = {
         {"cut to maxLength", "abc", 1, 6, "12345", "a12345", {6, 2, 5}},
         {"pushes the end off", "abcdef", 0, 6, "12", "12abcd", {2, 1, 2}},
-        {"at most 199 characters", "", 0, 240, std::string(250, 'x'), std::string(199, 'x'),
+        {"at most 199 characters",
+         "",
+         0,
+         240,
+         std::string(250, 'x'),
+         std::string(199, 'x'),
          {199, 1, 199}},
     };
     for (const Case& c : cases) {

@@ -36,12 +36,12 @@ TEST_F(UITest, HotKeysMatchTheirShiftBits) {
         bool fires;
     };
     const Case cases[] = {
-        {0, 0, true},                                   // no modifier registered, none held
-        {0, ShiftBit, false},                           // shift 0 needs no modifier at all
-        {CtrlBit, CtrlBit, true},                       // exactly
-        {CtrlBit, CtrlBit | ShiftBit, true},            // more held than registered
-        {CtrlBit, ShiftBit, false},                     // the registered bit is missing
-        {CtrlBit | ShiftBit, CtrlBit, false},           // only some of the registered bits
+        {0, 0, true},                          // no modifier registered, none held
+        {0, ShiftBit, false},                  // shift 0 needs no modifier at all
+        {CtrlBit, CtrlBit, true},              // exactly
+        {CtrlBit, CtrlBit | ShiftBit, true},   // more held than registered
+        {CtrlBit, ShiftBit, false},            // the registered bit is missing
+        {CtrlBit | ShiftBit, CtrlBit, false},  // only some of the registered bits
         {CtrlBit | AltBit, CtrlBit | AltBit | WinBit, true},
     };
     for (const Case& k : cases) {
@@ -50,8 +50,7 @@ TEST_F(UITest, HotKeysMatchTheirShiftBits) {
         AddHotKey(c, 65, k.registered);
         ProcessHotKey(65, k.held);
         ProcessHotKey(66, k.held);  // another key never fires
-        EXPECT_EQ(c->got.size(), k.fires ? 1u : 0u)
-            << int(k.registered) << " held " << int(k.held);
+        EXPECT_EQ(c->got.size(), k.fires ? 1u : 0u) << int(k.registered) << " held " << int(k.held);
     }
 }
 

@@ -13,17 +13,17 @@ TEST_F(UITest, MoveToKeepsTheThumbInsideTheRange) {
         int min, max, page, to, expected;
     };
     const Case cases[] = {
-        {0, 100, 20, 95, 80},   {0, 100, 20, -5, 0},  {0, 100, 20, 50, 50},
-        {10, 60, 0, 0, 10},     {10, 60, 0, 70, 60},  {0, 100, 120, 30, 0},  // page beyond the range
-        {10, 10, 0, 30, 10},                                                  // empty range
+        {0, 100, 20, 95, 80}, {0, 100, 20, -5, 0}, {0, 100, 20, 50, 50},
+        {10, 60, 0, 0, 10},   {10, 60, 0, 70, 60}, {0, 100, 120, 30, 0},  // page beyond the range
+        {10, 10, 0, 30, 10},                                              // empty range
     };
     for (const Case& c : cases) {
         ResetUI();
         auto* bar = NewControl<TUIScrollBar>(0, 0, 110, 16, "Bar", c.min, c.max, c.min, nullptr);
         bar->pageSize = c.page;
         bar->MoveTo(c.to, false);
-        EXPECT_EQ(bar->value, c.expected) << c.min << ".." << c.max << " page " << c.page << " to "
-                                          << c.to;
+        EXPECT_EQ(bar->value, c.expected)
+            << c.min << ".." << c.max << " page " << c.page << " to " << c.to;
         EXPECT_EQ(Take(), Signals{"UI\\Bar\\Changed " + std::to_string(c.expected)});
     }
 }
@@ -61,8 +61,8 @@ TEST_F(UITest, AnimatedMovesSlowDownAndEndExactly) {
         last = v;
     }
     // One step per expiry; the expiry after arriving ends the animation.
-    EXPECT_EQ(steps, (std::vector<int>{10, 10, 9, 8, 8, 7, 6, 6, 5, 5, 4, 4, 4, 3, 3, 2, 2, 2, 1,
-                                       1, 0}));
+    EXPECT_EQ(steps,
+              (std::vector<int>{10, 10, 9, 8, 8, 7, 6, 6, 5, 5, 4, 4, 4, 3, 3, 2, 2, 2, 1, 1, 0}));
     EXPECT_EQ(bar->value, 100);
     EXPECT_FALSE(bar->animating);
 
@@ -85,12 +85,12 @@ TEST_F(UITest, TheThumbIsMeasuredFromTheMinimum) {
         {110, 0, 100, 100, 0, false, 0, 0},      // the page covers the range
         {110, 5, 5, 0, 5, false, 0, 0},          // no range
         {110, 0, 0, 0, 0, false, 0, 0},
-        {10, 0, 100, 20, 0, false, 0, 0},        // too short for a thumb
+        {10, 0, 100, 20, 0, false, 0, 0},  // too short for a thumb
     };
     for (const Case& c : cases) {
         ResetUI();
-        auto* bar = NewControl<TUIScrollBar>(0, 0, c.length, 8, "Bar", c.min, c.max, c.value,
-                                             nullptr);
+        auto* bar =
+            NewControl<TUIScrollBar>(0, 0, c.length, 8, "Bar", c.min, c.max, c.value, nullptr);
         bar->pageSize = c.page;
         const TUIScrollBar::TThumb t = bar->Thumb();
         EXPECT_EQ(t.exists, c.exists) << c.min << ".." << c.max << " at " << c.value;
@@ -118,8 +118,8 @@ TEST_F(UITest, DraggingTheThumbFollowsTheMouseInsideTheBar) {
     Button(MouseLeft, false);
     EXPECT_EQ(UI().hookedControl, nullptr);
     EXPECT_FALSE(UI().clipMouse);
-    EXPECT_EQ(Take(), (Signals{"UI\\Bar\\Changed 150", "UI\\Bar\\Changed 180",
-                               "Mouse\\UpdatePos 0"}));
+    EXPECT_EQ(Take(),
+              (Signals{"UI\\Bar\\Changed 150", "UI\\Bar\\Changed 180", "Mouse\\UpdatePos 0"}));
 }
 
 TEST_F(UITest, AClickOnTheTrackJumpsTheThumbThereAndGrabsIt) {

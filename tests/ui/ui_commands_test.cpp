@@ -118,7 +118,8 @@ TEST_F(UICommandsTest, EveryFailureLeavesItsMessage) {
         std::string reason;
     };
     const Case cases[] = {
-        {{}, "CREATE UIButton A",
+        {{},
+         "CREATE UIButton A",
          "No object selected, use \"UseParent\" to select parent object first!"},
         {{}, "USEPARENT Nobody", "Object not found - NOBODY"},
         {{"USEPARENT Root"}, "CREATE UIButton", "Must have 2 parameters"},
@@ -129,9 +130,11 @@ TEST_F(UICommandsTest, EveryFailureLeavesItsMessage) {
         {{}, "SETFOCUS", "No object!"},
         {{}, "Nobody.SETFOCUS", "No object!"},
         {{}, "Root SETFOCUS", "Syntax error, object not specified!"},
-        {{"USEPARENT Root", "CREATE UILabel Root\\Lbl"}, "Root\\Lbl.SETFOCUS",
+        {{"USEPARENT Root", "CREATE UILabel Root\\Lbl"},
+         "Root\\Lbl.SETFOCUS",
          "This object can't have focus!"},
-        {{"USEPARENT Root", "CREATE UILabel Root\\Lbl"}, "SETFOCUS",
+        {{"USEPARENT Root", "CREATE UILabel Root\\Lbl"},
+         "SETFOCUS",
          "This object can't have focus!"},
         {{}, "SETHOTKEY ENTER", "no object selected"},
         {{"USE Root"}, "SETHOTKEY CTRL+FOO", "Syntax error. 'FOO' is not a valid integer value"},
@@ -146,11 +149,14 @@ TEST_F(UICommandsTest, EveryFailureLeavesItsMessage) {
         {{"USE Root"}, "X=abc", "Syntax error. 'abc' is not a valid integer value"},
         {{"USE Root"}, "SIGNALS=some", "SendSignals type expected instead of \"SOME\""},
         {{"USE Root"}, "TRANSPMODE=ByRegion", "TranspMode type expected instead of \"BYREGION\""},
-        {{"USEPARENT Root", "CREATE UILabel L"}, "ALIGN=up",
+        {{"USEPARENT Root", "CREATE UILabel L"},
+         "ALIGN=up",
          "Alignment type expected instead of \"UP\""},
-        {{"USEPARENT Root", "CREATE UIButton B"}, "BTNSTYLE=round",
+        {{"USEPARENT Root", "CREATE UIButton B"},
+         "BTNSTYLE=round",
          "ButtonStyle type expected instead of \"ROUND\""},
-        {{"USEPARENT Root", "CREATE UIEditBox E"}, "MAXLENGTH=300",
+        {{"USEPARENT Root", "CREATE UIEditBox E"},
+         "MAXLENGTH=300",
          "Syntax error. '300' is not a valid integer value"},
         {{"USE Root"}, "STYLE=-1", "Syntax error. '-1' is not a valid integer value"},
     };
@@ -264,8 +270,9 @@ TEST_F(UICommandsTest, ColoursAreDecimalOrHexInEveryColourProperty) {
             EXPECT_EQ(*c.field, 0xFF00FF00u) << c.target << "=" << value;
         }
     }
-    EXPECT_EQ(Run("E.COLOR=4294967296"),
-              Failed("E.COLOR=4294967296", "Syntax error. '4294967296' is not a valid integer value"));
+    EXPECT_EQ(
+        Run("E.COLOR=4294967296"),
+        Failed("E.COLOR=4294967296", "Syntax error. '4294967296' is not a valid integer value"));
 }
 
 TEST_F(UICommandsTest, PropertiesWriteTheFieldOnly) {

@@ -43,7 +43,8 @@ TEST_F(UITest, WindowAreasAndCursors) {
     };
     for (const Case& c : cases) {
         int32_t cursor = 99;
-        EXPECT_EQ(c.window->GetAreaType(c.x, c.y, cursor), c.area) << c.window->name << c.x << "," << c.y;
+        EXPECT_EQ(c.window->GetAreaType(c.x, c.y, cursor), c.area)
+            << c.window->name << c.x << "," << c.y;
         EXPECT_EQ(cursor, c.cursor) << c.window->name << c.x << "," << c.y;
     }
 }
@@ -109,10 +110,10 @@ TEST_F(UITest, ReleasingPullsAWindowBackHalfOntoTheScreen) {
         TPoint placed;  // window position after the release
     };
     const Case cases[] = {
-        {-350, 10, {-150, 0}},       // dragged to x = -500 with width 300
+        {-350, 10, {-150, 0}},        // dragged to x = -500 with width 300
         {1100, 10, {1024 - 150, 0}},  // past the right edge
         {150, 900, {0, 768 - 63}},    // past the bottom (height 126)
-        {150, 300, {0, 290}},        // inside: stays
+        {150, 300, {0, 290}},         // inside: stays
     };
     for (const Case& c : cases) {
         ResetUI();
