@@ -367,7 +367,8 @@ std::unique_ptr<TBitmapImage> LoadTXT(const char* text, size_t length) {
     const std::vector<std::string> size = words(lines[0]);
     if (size.size() < 2) throw EError("TXT: picture size missing");
     const int64_t w = number(size[0]), h = number(size[1]);
-    if (w < 1 || h < 1 || w > MaxSide || h > MaxSide) throw EError("TXT: invalid picture size");
+    // Generated pictures are small: a few bytes of text never ask for more than 2048 x 2048.
+    if (w < 1 || h < 1 || w > 2048 || h > 2048) throw EError("TXT: invalid picture size");
     TColor colors[3];
     uint32_t rgb[3] = {255, 255, 255};
     for (int line = 1; line <= 3; ++line) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/core/exceptions.h"
+#include "engine/render/dxt_decode.h"
 #include "engine/render/jpeg_reader.h"
 #include "engine/render/pixel_convert.h"
 #include "engine/render/png_reader.h"
@@ -180,6 +181,19 @@ TEST(PictureFile, DdsBlocksAndUncompressed) {
     ASSERT_EQ(image->pixelFormat, FmtA8R8G8B8);
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 8; ++x) EXPECT_EQ(PixelAt(*image, x, y), ref.At(x, y));
+    }
+}
+
+TEST(PictureFile, DxtBlocksDecodeAsImageMagickReadsThem) {
+    for (const char* name : {"dds_dxt1", "dds_dxt3", "dds_dxt5"}) {
+        SCOPED_TRACE(name);
+        const std::string file = ReadFixture(std::string(name) + ".dds");
+        auto blocks = LoadDDS(Bytes(file), file.size(), nullptr, true);
+        auto pixels = DecodeDXT(*blocks, 16, 16);
+        const test::TArgbPicture ref = ReadPAM(std::string(name) + "_ref.pam");
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) EXPECT_LE(test::ChannelDifference(PixelAt(*pixels, x, y), ref.At(x, y), true), 2);
+        }
     }
 }
 

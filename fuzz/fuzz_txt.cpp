@@ -1,0 +1,16 @@
+// Fuzz target: text-described pictures.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/exceptions.h"
+#include "engine/render/picture_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    try {
+        orv::LoadTXT(reinterpret_cast<const char*>(data), size);
+    } catch (const orv::TBaseException&) {
+        // Damaged input ends in an error of ours; anything else is a finding.
+    }
+    return 0;
+}
