@@ -12,7 +12,14 @@ $Section options
   SoundEnabled  ON
 $EndOfSection
 $Section fonts
-  # Font files under fonts\, and for each font slot (MainFont, LargeFont, HugeFont,
-  # SmallFont, NumericFont, ConsoleFont, MediumFont) its number in this list from 1.
-  fonts         ()
+  # Font files under fonts\ (made by scripts/build-fonts from DejaVu), and for each font
+  # slot its number in this list from 1.
+  fonts         (dejavu-sans-12.fnt, dejavu-sans-bold-16.fnt, dejavu-serif-bold-28.fnt, dejavu-sans-condensed-10.fnt, dejavu-sans-condensed-bold-16.fnt, dejavu-sans-mono-12.fnt, dejavu-sans-14.fnt)
+  MainFont      1
+  LargeFont     2
+  HugeFont      3
+  SmallFont     4
+  NumericFont   5
+  ConsoleFont   6
+  MediumFont    7
 $EndOfSection
