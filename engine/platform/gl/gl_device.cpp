@@ -353,6 +353,12 @@ void TGLDevice::BindTarget() {
 TDeviceResult TGLDevice::Reset(const TPresentParameters& params) {
     Flush();
     pending_->Run();
+    // The host may present into a new window from now on (one made with SDL_WINDOW_OPENGL).
+    if (params.deviceWindow && params.deviceWindow != window_) {
+        auto* next = static_cast<SDL_Window*>(params.deviceWindow);
+        if (SDL_GL_MakeCurrent(next, context_->context) != 0) return DevErrInvalidCall;
+        window_ = next;
+    }
     params_ = params;
     int32_t w = params.backBufferWidth, h = params.backBufferHeight;
     if (w <= 0 || h <= 0) SDL_GL_GetDrawableSize(window_, &w, &h);
