@@ -70,12 +70,10 @@ int FindImage(const std::string& given) {
     int best = -1;
     size_t bestParts = 0;
     for (size_t d = 0; d < t.drawers.size(); ++d) {
-        const std::vector<std::string> prefixParts = Parts(t.drawers[d].prefix);
+        std::vector<std::string> prefixParts = Parts(t.drawers[d].prefix);
+        if (prefixParts.size() > 1 && prefixParts.back().empty()) prefixParts.pop_back();  // a trailing "\"
         size_t same = 0;
-        while (same < prefixParts.size() && same < nameParts.size() && prefixParts[same] == nameParts[same] &&
-               !prefixParts[same].empty()) {
-            ++same;
-        }
+        while (same < prefixParts.size() && same < nameParts.size() && prefixParts[same] == nameParts[same]) ++same;
         if (same > bestParts) {
             bestParts = same;
             best = static_cast<int>(d);

@@ -1,6 +1,7 @@
 #include "engine/render/painter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -8,6 +9,8 @@
 
 namespace orv {
 namespace {
+
+std::atomic<TPainter*> globalPainter{nullptr};
 
 TColorVertex CV(float x, float y, TColor c) { return {x, y, 0, 1, c, 0}; }
 TTexVertex TV(float x, float y, TColor c, float u, float v) { return {x, y, 0, 1, c, 0, u, v}; }
@@ -19,6 +22,9 @@ float MapV(const TTexture& t, float v) { return t.flags & TexOwnTexture ? v : t.
 TColor WithAlpha(TColor c, uint32_t a) { return (c & 0x00FFFFFFu) | (a & 0xFF) << 24; }
 
 }  // namespace
+
+TPainter* Painter() { return globalPainter.load(); }
+void SetPainter(TPainter* painter) { globalPainter.store(painter); }
 
 TBasicPainter::TBasicPainter(TDxTextureMan* manager) : textureManager(manager) {
     if (!manager) throw EError("Assertion failure: painter without a texture manager");

@@ -309,4 +309,8 @@ protected:
     std::unique_ptr<TTextOutput> text_;
 };
 
+// The program-wide painter (published by the game host), or none.
+TPainter* Painter();
+void SetPainter(TPainter* painter);
+
 }  // namespace orv

@@ -9,7 +9,10 @@
 #include "engine/core/files.h"
 #include "engine/render/image_manager.h"
 #include "engine/render/large_image.h"
+#include "engine/core/text_utils.h"
+#include "engine/render/dx_painter.h"
 #include "engine/render/memory_device.h"
+#include "engine/render/picture_drawer.h"
 #include "engine/render/picture_file.h"
 #include "engine/render/pixel_convert.h"
 #include "engine/render/texture_formats.h"
@@ -155,6 +158,29 @@ TEST_F(ImageLoaderTest, LargeImageIsCutIntoTiles) {
     EXPECT_TRUE(map.Tile(0, 1)->online);
     EXPECT_TRUE(map.Tile(1, 0)->online);
     EXPECT_FALSE(map.Tile(1, 1)->online);
+}
+
+TEST_F(ImageLoaderTest, PictureDrawerLoadsOnFirstUseAndDraws) {
+    ResetImageManager();
+    Write(dir + "/pic.tga", test::ReadFixture("tga32.tga"));
+    const std::string folder = SlashesToBackslashes(dir) + "\\";
+    RegisterPictureDrawer(folder);
+    SetTextureManager(&manager);
+    TDXPainter8 painter(&manager);
+    SetPainter(&painter);
+    const int handle = FindImage(folder + "pic");
+    EXPECT_EQ(manager.MetatexturesInUse(), 0);  // loaded, not yet drawn
+    painter.BeginPaint(nullptr);
+    device->ClearCalls();
+    DrawNamedImage(handle, 5, 6, 0xFF808080, 16, 12);
+    painter.EndPaint();
+    EXPECT_EQ(device->DrawCalls(), 1);
+    EXPECT_EQ(manager.MetatexturesInUse(), 1);
+    EXPECT_THROW(FindImage(folder + "missing"), EError);
+    ResetImageManager();  // frees the picture
+    EXPECT_EQ(manager.Meta(0).images.size(), 0u);
+    SetPainter(nullptr);
+    SetTextureManager(nullptr);
 }
 
 TEST(ImageManager, DrawersServeNamesByTheirPrefix) {

@@ -80,7 +80,7 @@ int LoadSourceFont(const std::string& path) {
         if (file.bad()) throw EError("read error");
         data = std::make_unique<std::string>(bytes.str());
     } catch (const std::exception& e) {
-        ShowErrorBox("E1: " + ExceptionMessage(e) + " file " + name);
+        ShowErrorBox("E1: " + ExceptionMessage(e) + " file " + path);
         return 0;
     }
     try {
@@ -88,7 +88,7 @@ int LoadSourceFont(const std::string& path) {
     } catch (const EError& e) {
         const std::string& text = e.Text();
         const std::string prefix = "Damaged font data: ";
-        throw EError("Damaged font file " + name + ": " +
+        throw EError("Damaged font file " + path + ": " +
                      (text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text));
     }
 }

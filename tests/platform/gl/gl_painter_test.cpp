@@ -356,6 +356,30 @@ TEST_F(GLPainterTest, ParticlesAndBands) {
     EXPECT_EQ(s[40 * Size + 55], Background);
 }
 
+// The way text goes out: quads written into the painter's vertex buffer.
+TEST_F(GLPainterTest, BufferedTrianglesFromTheVertexBuffer) {
+    TDxManagedTexture* glyph = Image(4, 4, [](int, int) { return 0xFF00FF00u; });
+    ASSERT_TRUE(P().PrepareDraw(KindTextured, {0, 0, 20, 20}));
+    P().UseTexture(glyph, 0);
+    auto* v = static_cast<TTexVertex*>(P().LockBuffer(BufferVertices, 0, 6 * sizeof(TTexVertex)));
+    ASSERT_NE(v, nullptr);
+    const float l = 9.5f, t = 9.5f, r = 13.5f, b = 13.5f;
+    const float u1 = glyph->u1, v1 = glyph->v1, u2 = glyph->u2, v2 = glyph->v2;
+    v[0] = {l, t, 0, 1, 0xFF808080, 0, u1, v1};
+    v[1] = {r, t, 0, 1, 0xFF808080, 0, u2, v1};
+    v[2] = {r, b, 0, 1, 0xFF808080, 0, u2, v2};
+    v[3] = v[0];
+    v[4] = v[2];
+    v[5] = {l, b, 0, 1, 0xFF808080, 0, u1, v2};
+    P().UnlockBuffer(BufferVertices);
+    P().DrawBufferedPrimitives(PrimTriangleList, 2, 0, true, sizeof(TTexVertex));
+    const std::vector<uint32_t> s = Screen();
+    EXPECT_EQ(s[10 * Size + 10], 0xFF00FF00u);
+    EXPECT_EQ(s[13 * Size + 13], 0xFF00FF00u);
+    EXPECT_EQ(s[14 * Size + 14], Background);
+    EXPECT_EQ(s[9 * Size + 9], Background);
+}
+
 TEST_F(GLPainterTest, ManySpritesGoOutInAFewDraws) {
     TDxManagedTexture* sprite = Image(4, 4, [](int, int) { return 0xFFFFFF00u; });
     P().Clear(0, -1, -1);
