@@ -45,13 +45,16 @@ public:
     TPainterState& operator=(const TPainterState&) = delete;
 
     void Restore() {
-        while (p_.paintDepth > paint_) p_.EndPaint();
-        while (p_.clipCount > clip_) p_.RestoreClipping();
+        while (p_.paintDepth > paint_)
+            p_.EndPaint();
+        while (p_.clipCount > clip_)
+            p_.RestoreClipping();
         // Popped too far (a RestoreClipping without its SetClipping): the entries
         // below were not overwritten, so the depth can simply be set back.
         if (p_.clipCount < clip_) p_.clipCount = static_cast<uint8_t>(clip_);
         p_.clipRect = clipRect_;
-        while (p_.maskDepth > mask_) p_.ResetMask();
+        while (p_.maskDepth > mask_)
+            p_.ResetMask();
         while (p_.maskDepth < mask_) {
             p_.SetMask((writeMask_ & 7) != 0, (writeMask_ & 8) != 0);
         }
@@ -75,13 +78,16 @@ void DrawTree(TDXPainter8& p, TUIControl& c) {
     // Children of an opaque or shaped parent leave the target's alpha alone.
     // Nested protection is one mask: the stack stays shallow in deep trees.
     const TUIControl* parent = c.Parent();
-    if (parent && parent->transpMode != TranspTransparent && p.writeMask != 7) p.SetMask(true, false);
+    if (parent && parent->transpMode != TranspTransparent && p.writeMask != 7)
+        p.SetMask(true, false);
     {
         TPainterState own(p);
         try {
             const TStyleRoutine* routine = StyleRoutine(c.style);
-            if (!routine && c.style == 0) DefaultStyle(c);
-            else if (routine) (*routine)(c);
+            if (!routine && c.style == 0)
+                DefaultStyle(c);
+            else if (routine)
+                (*routine)(c);
         } catch (const std::exception& e) {
             LogLineAlways("Error drawing control " + c.name + " - " + ExceptionMessage(e));
             std::this_thread::yield();

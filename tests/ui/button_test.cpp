@@ -69,9 +69,9 @@ TEST_F(ButtonTest, SignalLevelNoneSilencesTheButtonButNotOverAndOut) {
 
 TEST_F(ButtonTest, RadioGroupsKeepOneButtonPressed) {
     TUIButton* b[3];
+    const char* const names[] = {"R0", "R1", "R2"};
     for (int i = 0; i < 3; ++i) {
-        b[i] =
-            NewControl<TUIButton>(10, 50 + 30 * i, 100, 20, "R" + std::to_string(i), "", 1, root);
+        b[i] = NewControl<TUIButton>(10, 50 + 30 * i, 100, 20, names[i], "", 1, root);
         b[i]->btnStyle = BtnSwitch;
         b[i]->group = 5;
     }

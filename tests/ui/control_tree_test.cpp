@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/ui/hint.h"
 #include "engine/ui/image_control.h"
 #include "engine/ui/scroll_bar.h"
 #include "ui_fixture.h"
@@ -325,6 +326,43 @@ TEST_F(UITest, WheelMovesTheBoundBarOrGoesToTheParent) {
     parent->onMouseScroll(-120);
     EXPECT_EQ(bar->value, 100);
     EXPECT_EQ(Take(), (Signals{"UI\\Bar\\Changed 52", "UI\\Bar\\Changed 100"}));
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST_F(UITest, AHintHidesOnAClickOrWhenItsTimeIsUp) {
+    auto* root = NewControl<TUIControl>(0, 0, 400, 300, nullptr);
+    struct Case {
+        const char* what;
+        bool click;
+    };
+    for (const Case& c : {Case{"click", true}, Case{"timer", false}}) {
+        auto* hint = NewControl<TUIHint>(50, 60, "Tip", root);
+        EXPECT_EQ((TRect{hint->width, hint->height, hint->order, 0}), (TRect{1, 1, 1000, 0}));
+        EXPECT_EQ(hint->name, "hint");
+        EXPECT_TRUE(hint->Showing());
+        EXPECT_EQ(hint->stateTime, TickCount());
+        hint->timer = 3000;
+        clock.Advance(100);
+        if (c.click) {
+            hint->onMouseButtons(MouseLeft, false);
+            EXPECT_TRUE(hint->Showing()) << c.what;  // a release does not hide it
+            hint->onMouseButtons(MouseLeft, true);
+        } else {
+            RunTimers(3000);
+        }
+        EXPECT_FALSE(hint->Showing()) << c.what;
+        EXPECT_EQ(hint->transpMode, TranspTransparent) << c.what;
+        EXPECT_EQ(hint->stateTime, TickCount()) << c.what;  // the fade-out starts now
+        clock.Advance(100);
+        hint->Hide();  // once hidden it stays as it is
+        EXPECT_EQ(hint->stateTime, TickCount() - 100) << c.what;
+        FreeControl(hint);
+    }
 }
 
 }  // namespace
