@@ -1,5 +1,7 @@
 #include "engine/render/dx_painter.h"
 
+#include <utility>
+
 #include "engine/core/exceptions.h"
 #include "engine/core/log.h"
 #include "engine/render/dx_common.h"
@@ -319,7 +321,11 @@ void TDXPainter8::RestoreStates() {
     ReadViewport();
 }
 
-bool TDXPainter8::PrepareDraw(uint8_t kind, const TRect& bounds) {
+bool TDXPainter8::PrepareDraw(uint8_t kind, const TRect& given) {
+    // Lines drawn right to left or upwards give their bounds the other way round.
+    TRect bounds = given;
+    if (bounds.left > bounds.right) std::swap(bounds.left, bounds.right);
+    if (bounds.top > bounds.bottom) std::swap(bounds.top, bounds.bottom);
     if (!Touches(bounds, clipRect)) return false;
     if (kind < KindTextured || kind > KindTextureAlpha) throw EError("Assertion failure: primitive kind outside 1..4");
     if (kind != lastKind) {

@@ -162,6 +162,7 @@ TEST_F(ImageLoaderTest, LargeImageIsCutIntoTiles) {
 
 TEST_F(ImageLoaderTest, PictureDrawerLoadsOnFirstUseAndDraws) {
     ResetImageManager();
+    dir = TempFolder("pd");  // named images are at most 63 characters long
     Write(dir + "/pic.tga", test::ReadFixture("tga32.tga"));
     const std::string folder = SlashesToBackslashes(dir) + "\\";
     RegisterPictureDrawer(folder);
