@@ -1,0 +1,37 @@
+// The lobby server's settings, read from "lobbyd.ctl" in its data folder
+// (written with the defaults by --init), and the files of that folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/lobby/protocol_records.h"
+#include "server/password_hasher.h"
+
+namespace orv {
+
+constexpr const char* ServerConfigFile = "lobbyd.ctl";
+constexpr const char* ServerKeyFile = "server.key";
+constexpr const char* ServerDatabaseFile = "lobby.db";
+constexpr const char* ServerLogFile = "lobbyd.log";
+constexpr const char* PlayerConfigFile = "server.cfg";
+
+struct TServerConfig {
+    uint16_t port = 4996;
+    std::string host;         // the address players reach the server at (server.cfg)
+    int turnSeconds = 60;     // time for one move; a warning 15 s before the end
+    int loginSeconds = 60;    // a connection that has not logged in by then is closed
+    int sendBudget = 65536;   // bytes a network pass may send (payload + 60 a datagram)
+    THashSettings hash;
+    // Lookup-table digests the server accepts; empty: any.
+    std::vector<TLookupDigest> lookupDigests;
+};
+
+// Reads the settings; missing keys keep their defaults. EError when the file
+// cannot be read or a value is out of range.
+TServerConfig ReadServerConfig(const std::string& path);
+// The settings file as --init writes it.
+std::string ServerConfigText(const TServerConfig& config);
+
+}  // namespace orv
