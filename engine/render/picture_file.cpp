@@ -1,10 +1,12 @@
 #include "engine/render/picture_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "engine/core/exceptions.h"
+#include "engine/render/dxt_decode.h"
 #include "engine/render/pixel_convert.h"
 
 namespace orv {
@@ -286,7 +288,34 @@ std::unique_ptr<TBitmapImage> LoadDDS(const uint8_t* d, size_t size, TRawImage* 
     } else if (!target || !target->data) {
         throw EError("DDS: no image to fill");
     }
-    if (compressed && target->pixelFormat != format) return made;  // no conversion of blocks
+    if (compressed && target->pixelFormat != format) {
+        // A device without the block format gets the pixels decoded (the format
+        // fallbacks choose an uncompressed one); DXT2's colours are premultiplied.
+        std::vector<uint8_t> argb(static_cast<size_t>(w) * 64);  // four rows of w blocks
+        uint32_t px[16];
+        for (int32_t by = 0; by < h && by * 4 < target->height; ++by) {
+            for (int32_t bx = 0; bx < w; ++bx) {
+                DecodeDXTBlock(format, d + 128 + rowBytes * by + static_cast<size_t>(bx) * BytesPerUnit(format), px);
+                for (int i = 0; i < 16; ++i) {
+                    uint32_t c = px[i];
+                    const uint32_t a = c >> 24;
+                    if (format == FmtDXT2 && a > 0) {
+                        uint32_t out = c & 0xFF000000u;
+                        for (int shift = 0; shift < 24; shift += 8) {
+                            out |= std::min<uint32_t>(255, ((c >> shift) & 0xFF) * 255 / a) << shift;
+                        }
+                        c = out;
+                    }
+                    std::memcpy(&argb[(static_cast<size_t>(i / 4) * w * 4 + bx * 4 + i % 4) * 4], &c, 4);
+                }
+            }
+            for (int r = 0; r < 4 && by * 4 + r < target->height; ++r) {
+                ConvertLine(&argb[static_cast<size_t>(r) * w * 16], target->Row(by * 4 + r), FmtA8R8G8B8,
+                            std::min(w * 4, target->width), PalNone, nullptr, target->pixelFormat);
+            }
+        }
+        return made;
+    }
     const int32_t rows = h < target->height ? h : target->height;
     for (int32_t y = 0; y < rows; ++y) {
         PutRow(d + 128 + rowBytes * y, format, w, nullptr, *target, y);

@@ -42,6 +42,7 @@ TPictureInfo CheckFileFormat(const uint8_t* data, size_t size);
 // converted into target (which must be given) and nothing is returned.
 std::unique_ptr<TBitmapImage> LoadTGA(const uint8_t* data, size_t size, TRawImage* target,
                                       bool create);
+// DDS: block-compressed pictures go into a target of another format decoded.
 std::unique_ptr<TBitmapImage> LoadDDS(const uint8_t* data, size_t size, TRawImage* target,
                                       bool create);
 std::unique_ptr<TBitmapImage> LoadPVR(const uint8_t* data, size_t size, TRawImage* target,

@@ -104,6 +104,19 @@ TEST_F(ImageLoaderTest, ReserveFlagsAndFallbackFormat) {
     manager.FreeImage(own);
 }
 
+TEST_F(ImageLoaderTest, BlockPicturesOnADeviceWithoutThemAreDecoded) {
+    TFormatSupport s;
+    s.texture[FmtR5G6B5] = s.texture[FmtA8R8G8B8] = true;
+    SetCurrentFormatSupport(s);
+    const test::TArgbPicture ref = test::ReadPAM("dds_dxt1_ref.pam");
+    TDxManagedTexture* image = LoadImageFromFile(manager, test::FixturePath("dds_dxt1.dds"), 0, 0, false, 0);
+    EXPECT_EQ(image->pixelFormat, FmtR5G6B5);  // DXT1's fallback
+    for (int y = 0; y < 16; y += 5) {
+        for (int x = 0; x < 16; x += 5) EXPECT_LE(test::ChannelDifference(Pixel(image, x, y), ref.At(x, y)), 8);
+    }
+    manager.FreeImage(image);
+}
+
 TEST_F(ImageLoaderTest, FailuresNameThePicture) {
     struct Case {
         std::string file, bytes, expected;
