@@ -143,7 +143,7 @@ void DrawDemoScene(TDXPainter8& p, TDxTextureMan& manager, int width, int height
         for (int i = 0; i < 4; ++i) p.DrawScaled(x + (i % 2) * 34, y + (i / 2) * 34, x + (i % 2) * 34 + 32, y + (i / 2) * 34 + 32, picture, tints[i]);
     });
     in(2, [&](int x, int y, int, int) {
-        for (int t = 0; t < 4; ++t) p.DrawImagePart90(x + t * 27, y, picture, 0xFF808080, {16, 8, 48, 32}, static_cast<uint8_t>(t));
+        for (int t = 0; t < 4; ++t) p.DrawImagePart90(x + t * 30, y, picture, 0xFF808080, {28, 12, 52, 32}, static_cast<uint8_t>(t));
         p.DrawImagePart(x, y + 36, picture, 0xFF808080, {32, 0, 64, 32});
     });
     in(3, [&](int x, int y, int, int h) {
