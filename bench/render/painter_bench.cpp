@@ -39,7 +39,8 @@ struct TBench {
         for (int i = 0; i < 32 * 32; ++i) {
             const int x = i % 32, y = i / 32;
             const bool in = (x - 16) * (x - 16) + (y - 16) * (y - 16) < 225;
-            EncodePixel(in ? 0xFF000000u | (x * 8) << 16 | (y * 8) << 8 | 0xC0 : 0, sprite->data + i * 4, FmtA8R8G8B8);
+            EncodePixel(in ? 0xFF000000u | (x * 8) << 16 | (y * 8) << 8 | 0xC0 : 0,
+                        sprite->data + i * 4, FmtA8R8G8B8);
         }
         sprite->Unlock();
     }
@@ -66,9 +67,10 @@ void BM_Sprites(benchmark::State& state) {
         b.layer->Device()->Present(nullptr);
         ++frame;
     }
-    state.counters["sprites/s"] = benchmark::Counter(static_cast<double>(Sprites) * state.iterations(),
-                                                     benchmark::Counter::kIsRate);
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["sprites/s"] = benchmark::Counter(
+        static_cast<double>(Sprites) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["GL draws/frame"] = drawCalls;
 }
 BENCHMARK(BM_Sprites)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -77,21 +79,27 @@ void BM_Particles(benchmark::State& state) {
     TBench& b = Bench();
     std::vector<TParticle> particles(Sprites);
     for (int i = 0; i < Sprites; ++i) {
-        particles[i] = {static_cast<float>((i * 37) % Width - Width / 2), static_cast<float>((i * 53) % Height - Height / 2),
-                        static_cast<float>(i % 7), 0xFF808080, 1.0f, i * 0.1f, 0};
+        particles[i] = {static_cast<float>((i * 37) % Width - Width / 2),
+                        static_cast<float>((i * 53) % Height - Height / 2),
+                        static_cast<float>(i % 7),
+                        0xFF808080,
+                        1.0f,
+                        i * 0.1f,
+                        0};
     }
     int drawCalls = 0;
     for (auto _ : state) {
         b.painter->BeginPaint(nullptr);
         b.painter->Clear(0xFF000000, -1, -1);
-        b.painter->DrawParticles(Width / 2, Height / 2, 10, 32, b.sprite, Sprites, particles.data());
+        b.painter->DrawParticles(Width / 2, Height / 2, 10, 32, b.sprite, Sprites,
+                                 particles.data());
         b.painter->EndPaint();
         b.control->Finish();
         drawCalls = b.control->DrawCallsThisFrame();
         b.layer->Device()->Present(nullptr);
     }
-    state.counters["sprites/s"] = benchmark::Counter(static_cast<double>(Sprites) * state.iterations(),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["sprites/s"] = benchmark::Counter(
+        static_cast<double>(Sprites) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["GL draws/frame"] = drawCalls;
 }
 BENCHMARK(BM_Particles)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -65,8 +65,12 @@ enum TDeviceFormat : uint32_t {
 };
 
 enum TPool : uint32_t { PoolDefault = 0, PoolManaged = 1, PoolSystemMem = 2 };
-enum TUsage : uint32_t { UsageRenderTarget = 0x1, UsageDepthStencil = 0x2, UsageWriteOnly = 0x8,
-                         UsageDynamic = 0x200 };
+enum TUsage : uint32_t {
+    UsageRenderTarget = 0x1,
+    UsageDepthStencil = 0x2,
+    UsageWriteOnly = 0x8,
+    UsageDynamic = 0x200
+};
 enum TLockFlags : uint32_t { LockReadOnly = 0x10, LockNoSysLock = 0x800, LockDiscard = 0x2000 };
 enum TResourceType : uint32_t { ResSurface = 1, ResTexture = 3 };
 enum TClearFlags : uint32_t { ClearTarget = 0x1, ClearZBuffer = 0x2, ClearStencil = 0x4 };
@@ -117,8 +121,13 @@ enum TBlendFactor : uint32_t {
     BlendDestColor = 9,
     BlendInvDestColor = 10,
 };
-enum TBlendOp : uint32_t { BlendOpAdd = 1, BlendOpSubtract = 2, BlendOpRevSubtract = 3,
-                           BlendOpMin = 4, BlendOpMax = 5 };
+enum TBlendOp : uint32_t {
+    BlendOpAdd = 1,
+    BlendOpSubtract = 2,
+    BlendOpRevSubtract = 3,
+    BlendOpMin = 4,
+    BlendOpMax = 5
+};
 // Colour-write bits: red, green, blue, alpha.
 enum TColorWrite : uint32_t { WriteRed = 1, WriteGreen = 2, WriteBlue = 4, WriteAlpha = 8 };
 
@@ -161,7 +170,11 @@ struct TAdapterIdentifier {
     uint32_t deviceId = 0;
 };
 
-enum TTextureCaps : uint32_t { TexCapsPow2 = 0x2, TexCapsAlphaPalette = 0x80, TexCapsSquareOnly = 0x20 };
+enum TTextureCaps : uint32_t {
+    TexCapsPow2 = 0x2,
+    TexCapsAlphaPalette = 0x80,
+    TexCapsSquareOnly = 0x20
+};
 
 struct TDeviceCaps {
     uint32_t textureCaps = 0;
@@ -187,8 +200,11 @@ struct TPresentParameters {
     uint32_t presentationInterval = 0;
 };
 
-enum TCreateFlags : uint32_t { CreateSoftwareVertexProcessing = 0x20, CreateMixedVertexProcessing = 0x80,
-                               CreateMultithreaded = 0x4 };
+enum TCreateFlags : uint32_t {
+    CreateSoftwareVertexProcessing = 0x20,
+    CreateMixedVertexProcessing = 0x80,
+    CreateMultithreaded = 0x4
+};
 
 struct TViewport {
     int32_t x = 0;
@@ -229,7 +245,8 @@ public:
     virtual int GetLevelCount() const = 0;
     virtual TSurfaceDesc GetLevelDesc(int level) const = 0;
     virtual TDeviceResult GetSurfaceLevel(int level, std::shared_ptr<TDeviceSurface>& out) = 0;
-    virtual TDeviceResult LockRect(int level, TLockedRect& out, const TRect* rect, uint32_t flags) = 0;
+    virtual TDeviceResult LockRect(int level, TLockedRect& out, const TRect* rect,
+                                   uint32_t flags) = 0;
     virtual TDeviceResult UnlockRect(int level) = 0;
     // Marks a rectangle of a system-memory texture changed for UpdateTexture (none: all).
     virtual TDeviceResult AddDirtyRect(const TRect* rect) = 0;
@@ -296,27 +313,31 @@ public:
                                              std::shared_ptr<TDeviceSurface>& out) = 0;
     // Copies rectangles of a system-memory surface into a video-memory surface
     // at the given points (none: the same places).
-    virtual TDeviceResult CopyRects(const std::shared_ptr<TDeviceSurface>& source, const TRect* rects,
-                                    int count, const std::shared_ptr<TDeviceSurface>& destination,
+    virtual TDeviceResult CopyRects(const std::shared_ptr<TDeviceSurface>& source,
+                                    const TRect* rects, int count,
+                                    const std::shared_ptr<TDeviceSurface>& destination,
                                     const TPoint* points) = 0;
     // Uploads the changed parts of a system-memory texture into a video-memory one.
     virtual TDeviceResult UpdateTexture(const std::shared_ptr<TDeviceTexture>& source,
                                         const std::shared_ptr<TDeviceTexture>& destination) = 0;
 
     virtual TDeviceResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t vertexFormat,
-                                             uint32_t pool, std::shared_ptr<TVertexBuffer>& out) = 0;
+                                             uint32_t pool,
+                                             std::shared_ptr<TVertexBuffer>& out) = 0;
     // 16-bit indices.
     virtual TDeviceResult CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t pool,
                                             std::shared_ptr<TIndexBuffer>& out) = 0;
     virtual TDeviceResult SetStreamSource(int stream, const std::shared_ptr<TVertexBuffer>& buffer,
                                           uint32_t stride) = 0;
-    virtual TDeviceResult SetIndices(const std::shared_ptr<TIndexBuffer>& buffer, uint32_t baseVertex) = 0;
+    virtual TDeviceResult SetIndices(const std::shared_ptr<TIndexBuffer>& buffer,
+                                     uint32_t baseVertex) = 0;
 
     virtual TDeviceResult DrawPrimitiveUP(uint32_t type, uint32_t count, const void* vertices,
                                           uint32_t stride) = 0;
     virtual TDeviceResult DrawPrimitive(uint32_t type, uint32_t firstVertex, uint32_t count) = 0;
-    virtual TDeviceResult DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t vertexCount,
-                                               uint32_t firstIndex, uint32_t count) = 0;
+    virtual TDeviceResult DrawIndexedPrimitive(uint32_t type, uint32_t minIndex,
+                                               uint32_t vertexCount, uint32_t firstIndex,
+                                               uint32_t count) = 0;
 
     virtual TDeviceResult SetPaletteEntries(uint32_t palette, const uint8_t* entries) = 0;
 };
@@ -326,7 +347,8 @@ class TGraphicsSystem {
 public:
     virtual ~TGraphicsSystem() = default;
     virtual int GetAdapterCount() = 0;
-    virtual TDeviceResult GetAdapterIdentifier(int adapter, uint32_t flags, TAdapterIdentifier& out) = 0;
+    virtual TDeviceResult GetAdapterIdentifier(int adapter, uint32_t flags,
+                                               TAdapterIdentifier& out) = 0;
     virtual TDeviceResult GetAdapterDisplayMode(int adapter, TDisplayMode& out) = 0;
     virtual int GetAdapterModeCount(int adapter) = 0;
     virtual TDeviceResult EnumAdapterModes(int adapter, int mode, TDisplayMode& out) = 0;
@@ -334,8 +356,8 @@ public:
     // Success means the format can be used for the resource with that usage.
     virtual TDeviceResult CheckDeviceFormat(int adapter, uint32_t adapterFormat, uint32_t usage,
                                             uint32_t resourceType, uint32_t format) = 0;
-    virtual TDeviceResult CheckDeviceMultiSampleType(int adapter, uint32_t surfaceFormat, bool windowed,
-                                                     int multiSampleType) = 0;
+    virtual TDeviceResult CheckDeviceMultiSampleType(int adapter, uint32_t surfaceFormat,
+                                                     bool windowed, int multiSampleType) = 0;
     virtual TDeviceResult CreateDevice(int adapter, void* window, uint32_t behaviourFlags,
                                        TPresentParameters& params,
                                        std::shared_ptr<TGraphicsDevice>& out) = 0;

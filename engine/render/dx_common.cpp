@@ -12,16 +12,24 @@ namespace {
 
 std::atomic<TDXCommon*> globalLayer{nullptr};
 
-const uint8_t TextureFormats[] = {FmtP8, FmtA8, FmtA4R4G4B4, FmtR5G6B5, FmtX1R5G5B5, FmtA1R5G5B5, FmtR8G8B8,
-                                  FmtX8R8G8B8, FmtA8R8G8B8, FmtDXT1, FmtDXT2, FmtDXT3, FmtDXT5};
-const uint8_t TargetFormats[] = {FmtA8R8G8B8, FmtX8R8G8B8, FmtR8G8B8, FmtR5G6B5, FmtX1R5G5B5, FmtA4R4G4B4};
+const uint8_t TextureFormats[] = {FmtP8,       FmtA8,     FmtA4R4G4B4, FmtR5G6B5,   FmtX1R5G5B5,
+                                  FmtA1R5G5B5, FmtR8G8B8, FmtX8R8G8B8, FmtA8R8G8B8, FmtDXT1,
+                                  FmtDXT2,     FmtDXT3,   FmtDXT5};
+const uint8_t TargetFormats[] = {FmtA8R8G8B8, FmtX8R8G8B8, FmtR8G8B8,
+                                 FmtR5G6B5,   FmtX1R5G5B5, FmtA4R4G4B4};
 
-std::string TF(bool b) { return b ? "True" : "False"; }
+std::string TF(bool b) {
+    return b ? "True" : "False";
+}
 
 }  // namespace
 
-TDXCommon* GraphicsLayer() { return globalLayer.load(); }
-void SetGraphicsLayer(TDXCommon* layer) { globalLayer.store(layer); }
+TDXCommon* GraphicsLayer() {
+    return globalLayer.load();
+}
+void SetGraphicsLayer(TDXCommon* layer) {
+    globalLayer.store(layer);
+}
 
 TDXCommon::TDXCommon(std::shared_ptr<TGraphicsSystem> system) : system_(std::move(system)) {
     if (!system_) throw EFatalError("Can't create Direct3D oblect!");
@@ -45,28 +53,35 @@ TDXCommon::~TDXCommon() {
 
 void TDXCommon::RefreshAdapterInfo() {
     info_.modes.clear();
-    for (bool& b : info_.standardSize) b = false;
+    for (bool& b : info_.standardSize)
+        b = false;
     const int count = system_->GetAdapterModeCount(0);
     for (int i = 0; i < count; ++i) {
         TDisplayMode m;
         if (system_->EnumAdapterModes(0, i, m) < 0) continue;
         bool seen = false;
-        for (const TDisplayMode& k : info_.modes) seen = seen || (k.width == m.width && k.height == m.height);
+        for (const TDisplayMode& k : info_.modes)
+            seen = seen || (k.width == m.width && k.height == m.height);
         if (!seen) info_.modes.push_back(m);
         for (int s = 0; s < StandardSizeCount; ++s) {
-            if (StandardSizes[s].width == m.width && StandardSizes[s].height == m.height) info_.standardSize[s] = true;
+            if (StandardSizes[s].width == m.width && StandardSizes[s].height == m.height)
+                info_.standardSize[s] = true;
         }
     }
-    const uint32_t adapterFormat = params_.backBufferFormat ? params_.backBufferFormat : info_.desktop.format;
+    const uint32_t adapterFormat =
+        params_.backBufferFormat ? params_.backBufferFormat : info_.desktop.format;
     info_.support = {};
     for (uint8_t f : TextureFormats) {
-        info_.support.texture[f] = system_->CheckDeviceFormat(0, adapterFormat, 0, ResTexture, GetD3Dfmt(f)) >= 0;
+        info_.support.texture[f] =
+            system_->CheckDeviceFormat(0, adapterFormat, 0, ResTexture, GetD3Dfmt(f)) >= 0;
     }
     for (uint8_t f : TargetFormats) {
         info_.support.renderTarget[f] =
-            system_->CheckDeviceFormat(0, adapterFormat, UsageRenderTarget, ResTexture, GetD3Dfmt(f)) >= 0;
+            system_->CheckDeviceFormat(0, adapterFormat, UsageRenderTarget, ResTexture,
+                                       GetD3Dfmt(f)) >= 0;
     }
-    info_.depthBuffer = params_.autoDepthStencilFormat != DevFmtUnknown && params_.enableAutoDepthStencil;
+    info_.depthBuffer =
+        params_.autoDepthStencilFormat != DevFmtUnknown && params_.enableAutoDepthStencil;
     info_.stencilBits = params_.autoDepthStencilFormat == DevFmtD15S1   ? 1
                         : params_.autoDepthStencilFormat == DevFmtD24S8 ? 8
                                                                         : 0;
@@ -82,7 +97,8 @@ void TDXCommon::CreateDevice3D(void* window, const TPresentParameters& given, bo
         bool found = false;
         for (int s : steps) {
             if (s > params.multiSampleType) continue;
-            if (system_->CheckDeviceMultiSampleType(0, params.backBufferFormat, params.windowed, s) >= 0) {
+            if (system_->CheckDeviceMultiSampleType(0, params.backBufferFormat, params.windowed,
+                                                    s) >= 0) {
                 params.multiSampleType = s;
                 found = true;
                 break;
@@ -94,8 +110,9 @@ void TDXCommon::CreateDevice3D(void* window, const TPresentParameters& given, bo
     TDeviceResult r = system_->CreateDevice(0, window, flags, params, device);
     if (r < 0 || !device) {
         LogLineAlways("Warning: Failed to create requested device, trying safe settings");
-        r = system_->CreateDevice(0, window, CreateSoftwareVertexProcessing | (flags & CreateMultithreaded), params,
-                                  device);
+        r = system_->CreateDevice(0, window,
+                                  CreateSoftwareVertexProcessing | (flags & CreateMultithreaded),
+                                  params, device);
         if (r < 0 || !device) throw EError("Cannot create Direct3DDevice: " + ErrorText(r));
     }
     device_ = std::move(device);
@@ -142,7 +159,8 @@ TChosenFormats ChooseFormatsFor(const TFormatSupport& s, uint32_t available, int
     // Palettes with alpha are not offered by any device of ours (no P8).
     c.indexedAlpha = s.texture[FmtP8] ? FmtP8 : scarce ? alpha.back() : alpha.front();
     std::vector<uint8_t> colour;
-    for (uint8_t f : {FmtX8R8G8B8, FmtA8R8G8B8, FmtR8G8B8, FmtR5G6B5, FmtX1R5G5B5, FmtA1R5G5B5, FmtA4R4G4B4}) {
+    for (uint8_t f :
+         {FmtX8R8G8B8, FmtA8R8G8B8, FmtR8G8B8, FmtR5G6B5, FmtX1R5G5B5, FmtA1R5G5B5, FmtA4R4G4B4}) {
         if (s.texture[f]) colour.push_back(f);
     }
     uint8_t sixteen = 0;
@@ -160,8 +178,11 @@ TChosenFormats ChooseFormatsFor(const TFormatSupport& s, uint32_t available, int
     c.alphaNormal = rt[FmtA8R8G8B8] ? FmtA8R8G8B8 : rt[FmtA4R4G4B4] ? FmtA4R4G4B4 : 0;
     c.alphaHigh = rt[FmtA8R8G8B8] ? FmtA8R8G8B8 : c.alphaNormal;
     c.alphaLow = rt[FmtA4R4G4B4] ? FmtA4R4G4B4 : c.alphaNormal;
-    c.normal = rt[FmtR5G6B5] ? FmtR5G6B5 : rt[FmtX1R5G5B5] ? FmtX1R5G5B5 : rt[FmtX8R8G8B8] ? FmtX8R8G8B8
-                                                           : rt[FmtR8G8B8] ? FmtR8G8B8 : 0;
+    c.normal = rt[FmtR5G6B5]     ? FmtR5G6B5
+               : rt[FmtX1R5G5B5] ? FmtX1R5G5B5
+               : rt[FmtX8R8G8B8] ? FmtX8R8G8B8
+               : rt[FmtR8G8B8]   ? FmtR8G8B8
+                                 : 0;
     c.low = rt[FmtR5G6B5] ? FmtR5G6B5 : rt[FmtX1R5G5B5] ? FmtX1R5G5B5 : c.normal;
     c.high = rt[FmtR8G8B8] ? FmtR8G8B8 : s.texture[FmtX8R8G8B8] ? FmtX8R8G8B8 : c.normal;
     return c;
@@ -172,9 +193,11 @@ void TDXCommon::ChoosePixelFormats(int budgetMB) {
     chosen_ = ChooseFormatsFor(info_.support, available, budgetMB);
 }
 
-bool TDXCommon::ChooseFullScreenMode(const std::vector<TDisplayMode>& modes, const TDisplayMode& desktop,
-                                     int32_t width, int32_t height, TDisplayMode& out) {
-    const double desktopRatio = desktop.width > 0 ? static_cast<double>(desktop.height) / desktop.width : 0.75;
+bool TDXCommon::ChooseFullScreenMode(const std::vector<TDisplayMode>& modes,
+                                     const TDisplayMode& desktop, int32_t width, int32_t height,
+                                     TDisplayMode& out) {
+    const double desktopRatio =
+        desktop.width > 0 ? static_cast<double>(desktop.height) / desktop.width : 0.75;
     bool found = false;
     int64_t best = 0;
     const size_t n = modes.size() < 50 ? modes.size() : 50;
@@ -207,11 +230,20 @@ TRect TDXCommon::InitGraphDevice(const TGraphRequest& q) {
     } else {
         LogLine("Window: popup2 - " + std::to_string(q.width) + "x" + std::to_string(q.height));
         switch (q.colorDepth) {
-            case 15: p.backBufferFormat = DevFmtX1R5G5B5; break;
-            case 16: p.backBufferFormat = DevFmtR5G6B5; break;
-            case 24: p.backBufferFormat = DevFmtR8G8B8; break;
-            case 32: p.backBufferFormat = DevFmtX8R8G8B8; break;
-            default: throw EError("Invalid current video mode: this color depth not supported!");
+            case 15:
+                p.backBufferFormat = DevFmtX1R5G5B5;
+                break;
+            case 16:
+                p.backBufferFormat = DevFmtR5G6B5;
+                break;
+            case 24:
+                p.backBufferFormat = DevFmtR8G8B8;
+                break;
+            case 32:
+                p.backBufferFormat = DevFmtX8R8G8B8;
+                break;
+            default:
+                throw EError("Invalid current video mode: this color depth not supported!");
         }
         TDisplayMode mode;
         if (!ChooseFullScreenMode(info_.modes, info_.desktop, q.width, q.height, mode)) {
@@ -227,35 +259,44 @@ TRect TDXCommon::InitGraphDevice(const TGraphRequest& q) {
     }
     p.deviceWindow = q.window;
     if (q.depthBits != 0) {
-        uint32_t depth = q.stencil ? DevFmtD24S8 : q.depthBits == 32 ? DevFmtD32 : q.depthBits == 24 ? DevFmtD24X8
-                                                                                                    : DevFmtD16;
-        if (system_->CheckDeviceFormat(0, p.backBufferFormat, UsageDepthStencil, ResSurface, depth) < 0) {
+        uint32_t depth = q.stencil           ? DevFmtD24S8
+                         : q.depthBits == 32 ? DevFmtD32
+                         : q.depthBits == 24 ? DevFmtD24X8
+                                             : DevFmtD16;
+        if (system_->CheckDeviceFormat(0, p.backBufferFormat, UsageDepthStencil, ResSurface,
+                                       depth) < 0) {
             depth = q.stencil ? DevFmtD15S1 : DevFmtD16;
-            if (system_->CheckDeviceFormat(0, p.backBufferFormat, UsageDepthStencil, ResSurface, depth) < 0) {
+            if (system_->CheckDeviceFormat(0, p.backBufferFormat, UsageDepthStencil, ResSurface,
+                                           depth) < 0) {
                 throw EError("ZBuffer/stencil format is not supported by HW");
             }
         }
         p.enableAutoDepthStencil = true;
         p.autoDepthStencilFormat = depth;
     }
-    if (device_) ResetDevice3D(p);
-    else CreateDevice3D(q.window, p, q.mixed);
+    if (device_)
+        ResetDevice3D(p);
+    else
+        CreateDevice3D(q.window, p, q.mixed);
     if (!device_) throw EError("InitGraph: Invalid parameters! Try something else...");
     device_->Clear(0, nullptr, ClearTarget, 0xFF000000u, 1.0f, 0);
-    LogLine("Screen mode: " + std::to_string(params_.backBufferFormat) + " ZBuffer: " +
-            std::to_string(params_.autoDepthStencilFormat));
+    LogLine("Screen mode: " + std::to_string(params_.backBufferFormat) +
+            " ZBuffer: " + std::to_string(params_.autoDepthStencilFormat));
     const TFormatSupport& s = info_.support;
     LogLine("Supported pixel formats:");
     const std::pair<const char*, uint8_t> textures[] = {
-        {" 8bit: ", FmtP8},        {"   A8: ", FmtA8},       {" ARGB: ", FmtA8R8G8B8}, {" XRGB: ", FmtX8R8G8B8},
-        {"  RGB: ", FmtR8G8B8},    {"  565: ", FmtR5G6B5},   {"  555: ", FmtX1R5G5B5}, {" 1555: ", FmtA1R5G5B5},
-        {" 4444: ", FmtA4R4G4B4}, {" DXT1: ", FmtDXT1},     {" DXT2: ", FmtDXT2},     {" DXT3: ", FmtDXT3}};
-    for (const auto& [label, f] : textures) LogLine(label + TF(s.texture[f]));
+        {" 8bit: ", FmtP8},       {"   A8: ", FmtA8},       {" ARGB: ", FmtA8R8G8B8},
+        {" XRGB: ", FmtX8R8G8B8}, {"  RGB: ", FmtR8G8B8},   {"  565: ", FmtR5G6B5},
+        {"  555: ", FmtX1R5G5B5}, {" 1555: ", FmtA1R5G5B5}, {" 4444: ", FmtA4R4G4B4},
+        {" DXT1: ", FmtDXT1},     {" DXT2: ", FmtDXT2},     {" DXT3: ", FmtDXT3}};
+    for (const auto& [label, f] : textures)
+        LogLine(label + TF(s.texture[f]));
     LogLine(" as render target:");
-    const std::pair<const char*, uint8_t> targets[] = {{" ARGB: ", FmtA8R8G8B8}, {" XRGB: ", FmtX8R8G8B8},
-                                                       {"  RGB: ", FmtR8G8B8},   {"  565: ", FmtR5G6B5},
-                                                       {"  555: ", FmtX1R5G5B5}, {" 4444: ", FmtA4R4G4B4}};
-    for (const auto& [label, f] : targets) LogLine(label + TF(s.renderTarget[f]));
+    const std::pair<const char*, uint8_t> targets[] = {
+        {" ARGB: ", FmtA8R8G8B8}, {" XRGB: ", FmtX8R8G8B8}, {"  RGB: ", FmtR8G8B8},
+        {"  565: ", FmtR5G6B5},   {"  555: ", FmtX1R5G5B5}, {" 4444: ", FmtA4R4G4B4}};
+    for (const auto& [label, f] : targets)
+        LogLine(label + TF(s.renderTarget[f]));
     return screen;
 }
 

@@ -19,9 +19,9 @@ namespace orv {
 struct TStandardSize {
     int32_t width, height;
 };
-constexpr TStandardSize StandardSizes[] = {{640, 480},   {800, 600},   {1024, 600},  {1024, 768},  {1280, 800},
-                                           {1280, 960},  {1280, 1024}, {1360, 768},  {1440, 900},  {1600, 900},
-                                           {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200}};
+constexpr TStandardSize StandardSizes[] = {
+    {640, 480},  {800, 600},  {1024, 600}, {1024, 768},  {1280, 800},  {1280, 960},  {1280, 1024},
+    {1360, 768}, {1440, 900}, {1600, 900}, {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200}};
 constexpr int StandardSizeCount = 14;
 
 struct TAdapterInfo {
@@ -87,8 +87,9 @@ public:
     bool GraphicsStarted() const { return started_; }
 
     // Pure parts, for tests: the mode a full-screen request gets, the depth format.
-    static bool ChooseFullScreenMode(const std::vector<TDisplayMode>& modes, const TDisplayMode& desktop,
-                                     int32_t width, int32_t height, TDisplayMode& out);
+    static bool ChooseFullScreenMode(const std::vector<TDisplayMode>& modes,
+                                     const TDisplayMode& desktop, int32_t width, int32_t height,
+                                     TDisplayMode& out);
 
 private:
     std::shared_ptr<TGraphicsSystem> system_;
@@ -105,6 +106,7 @@ TDXCommon* GraphicsLayer();
 void SetGraphicsLayer(TDXCommon* layer);
 
 // Chooses formats from support flags and texture memory (pure; used by TDXCommon).
-TChosenFormats ChooseFormatsFor(const TFormatSupport& support, uint32_t availableBytes, int budgetMB);
+TChosenFormats ChooseFormatsFor(const TFormatSupport& support, uint32_t availableBytes,
+                                int budgetMB);
 
 }  // namespace orv

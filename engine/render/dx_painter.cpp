@@ -18,12 +18,18 @@ TGraphicsDevice& DeviceOf(TDxTextureMan* manager) {
 
 uint32_t DevicePrimitive(uint8_t type) {
     switch (type) {
-        case PrimLineList: return DevLineList;
-        case PrimLineStrip: return DevLineStrip;
-        case PrimTriangleFan: return DevTriangleFan;
-        case PrimTriangleStrip: return DevTriangleStrip;
-        case PrimTriangleList: return DevTriangleList;
-        default: return 0;
+        case PrimLineList:
+            return DevLineList;
+        case PrimLineStrip:
+            return DevLineStrip;
+        case PrimTriangleFan:
+            return DevTriangleFan;
+        case PrimTriangleStrip:
+            return DevTriangleStrip;
+        case PrimTriangleList:
+            return DevTriangleList;
+        default:
+            return 0;
     }
 }
 
@@ -37,11 +43,16 @@ struct TBlendSetting {
 };
 TBlendSetting BlendOf(uint8_t mode) {
     switch (mode) {
-        case ModeAlpha: return {BlendOpAdd, BlendSrcAlpha, BlendInvSrcAlpha};
-        case ModeAdd: return {BlendOpAdd, BlendSrcAlpha, BlendOne};
-        case ModeSub: return {BlendOpSubtract, BlendSrcAlpha, BlendOne};
-        case ModeMove: return {BlendOpAdd, BlendOne, BlendZero};
-        default: return {0, 0, 0};
+        case ModeAlpha:
+            return {BlendOpAdd, BlendSrcAlpha, BlendInvSrcAlpha};
+        case ModeAdd:
+            return {BlendOpAdd, BlendSrcAlpha, BlendOne};
+        case ModeSub:
+            return {BlendOpSubtract, BlendSrcAlpha, BlendOne};
+        case ModeMove:
+            return {BlendOpAdd, BlendOne, BlendZero};
+        default:
+            return {0, 0, 0};
     }
 }
 
@@ -99,19 +110,20 @@ void TDXPainter8::ResetPainter() {
     maskDepth = 0;
 
     if (!partbuf_) {
-        CheckResult(device_.CreateVertexBuffer(VertexBufferBytes, UsageWriteOnly | UsageDynamic, FvfTextured,
-                                               PoolManaged, partbuf_),
+        CheckResult(device_.CreateVertexBuffer(VertexBufferBytes, UsageWriteOnly | UsageDynamic,
+                                               FvfTextured, PoolManaged, partbuf_),
                     "Create VB partbuf");
     }
     if (!partind_) {
-        CheckResult(device_.CreateIndexBuffer(QuadIndexBytes, UsageWriteOnly, PoolManaged, partind_),
-                    "Create IB partind");
+        CheckResult(
+            device_.CreateIndexBuffer(QuadIndexBytes, UsageWriteOnly, PoolManaged, partind_),
+            "Create IB partind");
         uint8_t* data = nullptr;
         CheckResult(partind_->Lock(0, QuadIndexBytes, &data, LockNoSysLock), "Lock IB partind");
         for (uint32_t k = 0; k < 5000; ++k) {
             const uint16_t q = static_cast<uint16_t>(4 * k);
-            const uint16_t idx[6] = {q, static_cast<uint16_t>(q + 1), static_cast<uint16_t>(q + 2), q,
-                                     static_cast<uint16_t>(q + 2), static_cast<uint16_t>(q + 3)};
+            const uint16_t idx[6] = {q, static_cast<uint16_t>(q + 1), static_cast<uint16_t>(q + 2),
+                                     q, static_cast<uint16_t>(q + 2), static_cast<uint16_t>(q + 3)};
             for (int i = 0; i < 6; ++i) {
                 data[(k * 6 + i) * 2] = static_cast<uint8_t>(idx[i]);
                 data[(k * 6 + i) * 2 + 1] = static_cast<uint8_t>(idx[i] >> 8);
@@ -120,7 +132,8 @@ void TDXPainter8::ResetPainter() {
         partind_->Unlock();
     }
     if (!bandind_) {
-        CheckResult(device_.CreateIndexBuffer(BandIndexBytes, UsageWriteOnly | UsageDynamic, PoolManaged, bandind_),
+        CheckResult(device_.CreateIndexBuffer(BandIndexBytes, UsageWriteOnly | UsageDynamic,
+                                              PoolManaged, bandind_),
                     "Create IB bandind");
     }
     ReadViewport();
@@ -189,7 +202,8 @@ void TDXPainter8::SetRenderTarget(TTexture* target) {
 void TDXPainter8::ReadViewport() {
     TViewport v;
     device_.GetViewport(v);
-    viewportRect = TRect{v.x, v.y, v.x + v.width, v.y + v.height}.Offset(-targetOffsetX, -targetOffsetY);
+    viewportRect =
+        TRect{v.x, v.y, v.x + v.width, v.y + v.height}.Offset(-targetOffsetX, -targetOffsetY);
 }
 
 void TDXPainter8::Clear(TColor color, int32_t stencil, float z) {
@@ -213,10 +227,13 @@ void TDXPainter8::Clear(TColor color, int32_t stencil, float z) {
     uint32_t flags = ClearTarget;
     const TDXCommon* layer = GraphicsLayer();
     const bool depth = layer && layer->Info().depthBuffer;
-    if (z >= 0 && depth) flags |= ClearZBuffer;
-    else device_.SetRenderState(RsZEnable, 0);
+    if (z >= 0 && depth)
+        flags |= ClearZBuffer;
+    else
+        device_.SetRenderState(RsZEnable, 0);
     if (layer && layer->Info().stencilBits > 0 && stencil >= 0) flags |= ClearStencil;
-    device_.Clear(0, nullptr, flags, color, z < 0 ? 1.0f : z, static_cast<uint32_t>(stencil < 0 ? 0 : stencil));
+    device_.Clear(0, nullptr, flags, color, z < 0 ? 1.0f : z,
+                  static_cast<uint32_t>(stencil < 0 ? 0 : stencil));
 }
 
 void TDXPainter8::ApplyBlend(uint8_t mode, bool force) {
@@ -235,7 +252,8 @@ void TDXPainter8::ApplyBlend(uint8_t mode, bool force) {
 
 void TDXPainter8::SetMode(uint8_t mode) {
     if (mode == blendMode) return;
-    if (mode != ModeNone && mode != ModeAlpha && mode != ModeAdd && mode != ModeSub && mode != ModeMove) {
+    if (mode != ModeNone && mode != ModeAlpha && mode != ModeAdd && mode != ModeSub &&
+        mode != ModeMove) {
         throw EWarning("Blending mode not supported");
     }
     ApplyBlend(mode, false);
@@ -265,12 +283,15 @@ void TDXPainter8::SetTexMode(uint8_t stage, uint8_t color, uint8_t alpha, uint8_
             device_.SetTextureStageState(s, TssMagFilter, TfLinear);
             device_.SetTextureStageState(s, TssMipFilter, TfLinear);
             break;
-        default: break;
+        default:
+            break;
     }
     if (filter != FilterUnchanged && s == 0) filterMode = filter;
     auto op = [&](uint8_t value, uint32_t opState, uint32_t arg1State, uint32_t arg2State) {
         switch (value) {
-            case OpDisable: device_.SetTextureStageState(s, opState, TopDisable); break;
+            case OpDisable:
+                device_.SetTextureStageState(s, opState, TopDisable);
+                break;
             case OpKeep:
                 device_.SetTextureStageState(s, opState, TopSelectArg1);
                 device_.SetTextureStageState(s, arg1State, TaCurrent);
@@ -283,11 +304,14 @@ void TDXPainter8::SetTexMode(uint8_t stage, uint8_t color, uint8_t alpha, uint8_
             case OpModulate2X:
             case OpAdd:
                 device_.SetTextureStageState(s, opState,
-                                             value == OpModulate ? TopModulate : value == OpAdd ? TopAdd : TopModulate2x);
+                                             value == OpModulate ? TopModulate
+                                             : value == OpAdd    ? TopAdd
+                                                                 : TopModulate2x);
                 device_.SetTextureStageState(s, arg1State, TaCurrent);
                 device_.SetTextureStageState(s, arg2State, TaTexture);
                 break;
-            default: break;
+            default:
+                break;
         }
     };
     op(color, TssColorOp, TssColorArg1, TssColorArg2);
@@ -307,7 +331,8 @@ void TDXPainter8::SetMask(bool rgb, bool alpha) {
 void TDXPainter8::ResetMask() {
     if (maskDepth <= 0) throw EError("Assertion failure: no saved write mask");
     const int mask = maskStack[--maskDepth];
-    if (mask != writeMask) device_.SetRenderState(RsColorWriteEnable, static_cast<uint32_t>(mask < 0 ? 15 : mask));
+    if (mask != writeMask)
+        device_.SetRenderState(RsColorWriteEnable, static_cast<uint32_t>(mask < 0 ? 15 : mask));
     writeMask = mask;
 }
 
@@ -327,7 +352,8 @@ bool TDXPainter8::PrepareDraw(uint8_t kind, const TRect& given) {
     if (bounds.left > bounds.right) std::swap(bounds.left, bounds.right);
     if (bounds.top > bounds.bottom) std::swap(bounds.top, bounds.bottom);
     if (!Touches(bounds, clipRect)) return false;
-    if (kind < KindTextured || kind > KindTextureAlpha) throw EError("Assertion failure: primitive kind outside 1..4");
+    if (kind < KindTextured || kind > KindTextureAlpha)
+        throw EError("Assertion failure: primitive kind outside 1..4");
     if (kind != lastKind) {
         switch (kind) {
             case KindTextured:
@@ -363,8 +389,8 @@ bool TDXPainter8::PrepareDraw(uint8_t kind, const TRect& given) {
         const TRect r = clipRect.Offset(targetOffsetX, targetOffsetY);
         const TViewport v{r.left, r.top, r.Width(), r.Height(), 0, 1};
         if (device_.SetViewport(v) < 0) {
-            LogLine("VP failed: " + std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.width) +
-                    "," + std::to_string(v.height));
+            LogLine("VP failed: " + std::to_string(v.x) + "," + std::to_string(v.y) + "," +
+                    std::to_string(v.width) + "," + std::to_string(v.height));
         }
         viewportRect = clipRect;
     }
@@ -392,24 +418,30 @@ void TDXPainter8::UseTexture(TTexture* texture, int stage) {
 void TDXPainter8::DrawPrimitives(uint8_t type, int count, const void* vertices, int stride) {
     const uint32_t t = DevicePrimitive(type);
     if (!t || count <= 0) return;
-    device_.DrawPrimitiveUP(t, static_cast<uint32_t>(count), vertices, static_cast<uint32_t>(stride));
+    device_.DrawPrimitiveUP(t, static_cast<uint32_t>(count), vertices,
+                            static_cast<uint32_t>(stride));
 }
 
-void TDXPainter8::DrawBufferedPrimitives(uint8_t type, int count, int firstVertex, bool bind, int stride) {
+void TDXPainter8::DrawBufferedPrimitives(uint8_t type, int count, int firstVertex, bool bind,
+                                         int stride) {
     if (bind) device_.SetStreamSource(0, partbuf_, static_cast<uint32_t>(stride));
     if ((type != PrimLineList && type != PrimTriangleList) || count <= 0) return;
-    device_.DrawPrimitive(DevicePrimitive(type), static_cast<uint32_t>(firstVertex), static_cast<uint32_t>(count));
+    device_.DrawPrimitive(DevicePrimitive(type), static_cast<uint32_t>(firstVertex),
+                          static_cast<uint32_t>(count));
 }
 
-void TDXPainter8::DrawIndexedPrimitives(uint8_t type, bool bind, uint8_t indexKind, int stride, int lowestIndex,
-                                        int vertexCount, int firstIndex, int count) {
+void TDXPainter8::DrawIndexedPrimitives(uint8_t type, bool bind, uint8_t indexKind, int stride,
+                                        int lowestIndex, int vertexCount, int firstIndex,
+                                        int count) {
     if (bind) device_.SetStreamSource(0, partbuf_, static_cast<uint32_t>(stride));
-    if (indexKind == BufferQuadIndices) device_.SetIndices(partind_, 0);
-    else if (indexKind == BufferBandIndices) device_.SetIndices(bandind_, 0);
+    if (indexKind == BufferQuadIndices)
+        device_.SetIndices(partind_, 0);
+    else if (indexKind == BufferBandIndices)
+        device_.SetIndices(bandind_, 0);
     if (type != PrimTriangleList || count <= 0) return;
     device_.DrawIndexedPrimitive(DevTriangleList, static_cast<uint32_t>(lowestIndex),
-                                 static_cast<uint32_t>(vertexCount), static_cast<uint32_t>(firstIndex),
-                                 static_cast<uint32_t>(count));
+                                 static_cast<uint32_t>(vertexCount),
+                                 static_cast<uint32_t>(firstIndex), static_cast<uint32_t>(count));
 }
 
 void* TDXPainter8::LockBuffer(uint8_t kind, uint32_t offset, uint32_t size) {
@@ -423,8 +455,10 @@ void* TDXPainter8::LockBuffer(uint8_t kind, uint32_t offset, uint32_t size) {
 }
 
 void TDXPainter8::UnlockBuffer(uint8_t kind) {
-    if (kind == BufferVertices) partbuf_->Unlock();
-    else if (kind == BufferBandIndices) bandind_->Unlock();
+    if (kind == BufferVertices)
+        partbuf_->Unlock();
+    else if (kind == BufferBandIndices)
+        bandind_->Unlock();
 }
 
 }  // namespace orv

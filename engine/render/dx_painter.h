@@ -29,9 +29,11 @@ public:
     void RestoreStates() override;
     void ReadViewport() override;
     void DrawPrimitives(uint8_t type, int count, const void* vertices, int stride) override;
-    void DrawBufferedPrimitives(uint8_t type, int count, int firstVertex, bool bind, int stride) override;
-    void DrawIndexedPrimitives(uint8_t type, bool bind, uint8_t indexKind, int stride, int lowestIndex,
-                               int vertexCount, int firstIndex, int count) override;
+    void DrawBufferedPrimitives(uint8_t type, int count, int firstVertex, bool bind,
+                                int stride) override;
+    void DrawIndexedPrimitives(uint8_t type, bool bind, uint8_t indexKind, int stride,
+                               int lowestIndex, int vertexCount, int firstIndex,
+                               int count) override;
     bool PrepareDraw(uint8_t kind, const TRect& bounds) override;
     void UseTexture(TTexture* texture, int stage) override;
     void* LockBuffer(uint8_t kind, uint32_t offset, uint32_t size) override;

@@ -9,9 +9,15 @@
 
 namespace orv {
 
-double Dot(TPoint2 a, TPoint2 b) { return a.x * b.x + a.y * b.y; }
-double Cross(TPoint2 a, TPoint2 b) { return a.x * b.y - a.y * b.x; }
-double Length(TPoint2 a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+double Dot(TPoint2 a, TPoint2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+double Cross(TPoint2 a, TPoint2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+double Length(TPoint2 a) {
+    return std::sqrt(a.x * a.x + a.y * a.y);
+}
 
 TPoint2 Normalize(TPoint2 a) {
     const double l = Length(a);
@@ -19,8 +25,12 @@ TPoint2 Normalize(TPoint2 a) {
     return {a.x / l, a.y / l};
 }
 
-TPoint2 Subtract(TPoint2 a, TPoint2 b) { return {a.x - b.x, a.y - b.y}; }
-TPoint2 MakePoint(double x, double y) { return {x, y}; }
+TPoint2 Subtract(TPoint2 a, TPoint2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+TPoint2 MakePoint(double x, double y) {
+    return {x, y};
+}
 
 double VectorAngle(TPoint2 a, TPoint2 b) {
     double d = Dot(Normalize(a), Normalize(b));
@@ -92,8 +102,10 @@ TRectIntersection IntersectRects(const TRect& a, const TRect& b) {
     TRectIntersection r;
     r.rect = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
               std::min(a.bottom, b.bottom)};
-    if (a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom) r.code |= 1;
-    if (b.left >= a.left && b.top >= a.top && b.right <= a.right && b.bottom <= a.bottom) r.code |= 2;
+    if (a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom)
+        r.code |= 1;
+    if (b.left >= a.left && b.top >= a.top && b.right <= a.right && b.bottom <= a.bottom)
+        r.code |= 2;
     if (r.rect.left <= r.rect.right && r.rect.top <= r.rect.bottom) r.code |= 4;
     return r;
 }

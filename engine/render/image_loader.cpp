@@ -63,8 +63,9 @@ TDxManagedTexture* LoadImageFromFile(const std::string& name, int32_t reserveW, 
     return LoadImageFromFile(*manager, name, reserveW, reserveH, asSurface, format);
 }
 
-TDxManagedTexture* LoadImageFromFile(TDxTextureMan& manager, const std::string& name, int32_t reserveW,
-                                     int32_t reserveH, bool asSurface, uint8_t format) {
+TDxManagedTexture* LoadImageFromFile(TDxTextureMan& manager, const std::string& name,
+                                     int32_t reserveW, int32_t reserveH, bool asSurface,
+                                     uint8_t format) {
     const std::string file = FindPictureFile(name);
     if (file.empty()) throw EError(SlashesToBackslashes(name) + " not found");
     LogLine("Loading image " + file, LogTextures);
@@ -75,25 +76,28 @@ TDxManagedTexture* LoadImageFromFile(TDxTextureMan& manager, const std::string& 
         TPictureInfo info = CheckFileFormat(data, bytes.size());
         std::unique_ptr<TBitmapImage> decoded;
         switch (info.kind) {
-            case PicTXT: decoded = LoadTXT(bytes.data(), bytes.size()); break;
+            case PicTXT:
+                decoded = LoadTXT(bytes.data(), bytes.size());
+                break;
             case PicJPEG: {
                 decoded = DecodeJPEG(data, bytes.size());
                 const size_t dot = file.rfind('.');
                 const std::string raw = file.substr(0, dot) + ".raw";
                 if (FileExists(raw)) {
                     const std::string alpha = ReadWholeFile(raw);
-                    auto withAlpha = std::make_unique<TBitmapImage>(decoded->width, 0, PalNone, FmtA8R8G8B8,
-                                                                    decoded->height);
+                    auto withAlpha = std::make_unique<TBitmapImage>(decoded->width, 0, PalNone,
+                                                                    FmtA8R8G8B8, decoded->height);
                     const size_t pixels = static_cast<size_t>(decoded->width) * decoded->height;
                     for (int32_t y = 0; y < decoded->height; ++y) {
-                        ConvertLine(decoded->Row(y), withAlpha->Row(y), FmtR8G8B8, decoded->width, PalNone,
-                                    nullptr, FmtA8R8G8B8);
+                        ConvertLine(decoded->Row(y), withAlpha->Row(y), FmtR8G8B8, decoded->width,
+                                    PalNone, nullptr, FmtA8R8G8B8);
                         uint8_t* row = withAlpha->Row(y);
                         for (int32_t x = 0; x < decoded->width; ++x) {
                             const size_t at = static_cast<size_t>(y) * decoded->width + x;
-                            const uint8_t v = at < alpha.size() && at < pixels
-                                                  ? static_cast<uint8_t>(static_cast<uint8_t>(alpha[at]) & 31)
-                                                  : 0;
+                            const uint8_t v =
+                                at < alpha.size() && at < pixels
+                                    ? static_cast<uint8_t>(static_cast<uint8_t>(alpha[at]) & 31)
+                                    : 0;
                             row[x * 4 + 3] = static_cast<uint8_t>(v * 8 + v / 4);
                         }
                     }
@@ -101,11 +105,15 @@ TDxManagedTexture* LoadImageFromFile(TDxTextureMan& manager, const std::string& 
                 }
                 break;
             }
-            case PicPNG: decoded = DecodePNG(data, bytes.size()); break;
+            case PicPNG:
+                decoded = DecodePNG(data, bytes.size());
+                break;
             case PicTGA:
             case PicDDS:
-            case PicPVR: break;
-            default: throw EError("image format not supported");
+            case PicPVR:
+                break;
+            default:
+                throw EError("image format not supported");
         }
         int32_t width = info.width, height = info.height;
         uint8_t own = info.pixelFormat;
@@ -129,15 +137,24 @@ TDxManagedTexture* LoadImageFromFile(TDxTextureMan& manager, const std::string& 
         const std::string given = SlashesToBackslashes(name);
         const size_t slash = given.find('\\');
         const std::string imageName = given.substr(slash == std::string::npos ? 0 : slash + 1, 16);
-        guard.image = manager.AllocImage(width, height, static_cast<int16_t>(reserveW & 0xFFFF),
-                                         static_cast<int16_t>(reserveH & 0xFFFF), chosen, request, imageName);
+        guard.image =
+            manager.AllocImage(width, height, static_cast<int16_t>(reserveW & 0xFFFF),
+                               static_cast<int16_t>(reserveH & 0xFFFF), chosen, request, imageName);
         guard.image->Lock(0);
         TRawImage target = guard.image->GetRawImage();
         switch (info.kind) {
-            case PicTGA: LoadTGA(data, bytes.size(), &target, false); break;
-            case PicDDS: LoadDDS(data, bytes.size(), &target, false); break;
-            case PicPVR: LoadPVR(data, bytes.size(), &target, false); break;
-            default: FillFromBitmap(*decoded, target); break;
+            case PicTGA:
+                LoadTGA(data, bytes.size(), &target, false);
+                break;
+            case PicDDS:
+                LoadDDS(data, bytes.size(), &target, false);
+                break;
+            case PicPVR:
+                LoadPVR(data, bytes.size(), &target, false);
+                break;
+            default:
+                FillFromBitmap(*decoded, target);
+                break;
         }
         guard.image->Unlock();
     } catch (const TBaseException& e) {
@@ -150,15 +167,16 @@ TDxManagedTexture* LoadImageFromFile(TDxTextureMan& manager, const std::string& 
     return image;
 }
 
-TDxManagedTexture* CopyImagePart(TDxTextureMan& manager, TDxManagedTexture& source, int32_t x, int32_t y,
-                                 int32_t reserveW, int32_t reserveH, int32_t height, int32_t width) {
+TDxManagedTexture* CopyImagePart(TDxTextureMan& manager, TDxManagedTexture& source, int32_t x,
+                                 int32_t y, int32_t reserveW, int32_t reserveH, int32_t height,
+                                 int32_t width) {
     const uint8_t request = reserveW == 0 && reserveH == 0 ? ReqOwnTexture : 0;
-    if (x < 0 || y < 0 || width < 1 || height < 1 || x + width > source.width || y + height > source.height ||
-        IsBlockCompressed(source.pixelFormat)) {
+    if (x < 0 || y < 0 || width < 1 || height < 1 || x + width > source.width ||
+        y + height > source.height || IsBlockCompressed(source.pixelFormat)) {
         throw EError("CopyImagePart: part outside " + source.name);
     }
-    TDxManagedTexture* part =
-        manager.AllocImage(width, height, reserveW, reserveH, source.pixelFormat, request, "p_" + source.name);
+    TDxManagedTexture* part = manager.AllocImage(width, height, reserveW, reserveH,
+                                                 source.pixelFormat, request, "p_" + source.name);
     TImageGuard guard{manager, part};
     source.Lock(0);
     try {
@@ -166,7 +184,8 @@ TDxManagedTexture* CopyImagePart(TDxTextureMan& manager, TDxManagedTexture& sour
         const int bytes = BitsPerPixel(source.pixelFormat) / 8;
         for (int32_t row = 0; row < height; ++row) {
             std::memcpy(part->data + static_cast<size_t>(row) * part->pitch,
-                        source.data + static_cast<size_t>(y + row) * source.pitch + static_cast<size_t>(x) * bytes,
+                        source.data + static_cast<size_t>(y + row) * source.pitch +
+                            static_cast<size_t>(x) * bytes,
                         static_cast<size_t>(width) * bytes);
         }
         part->Unlock();

@@ -30,7 +30,8 @@ struct TImageTables {
         images.clear();
         images.resize(MaxNamedImages);
         freeHandles.clear();
-        for (int h = MaxNamedImages; h >= 1; --h) freeHandles.push_back(h);
+        for (int h = MaxNamedImages; h >= 1; --h)
+            freeHandles.push_back(h);
         initialised = true;
     }
 };
@@ -43,15 +44,18 @@ TImageTables& Tables() {
 std::vector<std::string> Parts(const std::string& s) {
     std::vector<std::string> out(1);
     for (char c : s) {
-        if (c == '\\') out.emplace_back();
-        else out.back() += c;
+        if (c == '\\')
+            out.emplace_back();
+        else
+            out.back() += c;
     }
     return out;
 }
 
 }  // namespace
 
-void RegisterDrawer(const std::string& prefix, TImageCreateCallback create, TImageDrawCallback draw) {
+void RegisterDrawer(const std::string& prefix, TImageCreateCallback create,
+                    TImageDrawCallback draw) {
     TImageTables& t = Tables();
     std::lock_guard<std::recursive_mutex> guard(t.lock);
     if (t.drawers.size() >= MaxDrawers) return;
@@ -71,9 +75,12 @@ int FindImage(const std::string& given) {
     size_t bestParts = 0;
     for (size_t d = 0; d < t.drawers.size(); ++d) {
         std::vector<std::string> prefixParts = Parts(t.drawers[d].prefix);
-        if (prefixParts.size() > 1 && prefixParts.back().empty()) prefixParts.pop_back();  // a trailing "\"
+        if (prefixParts.size() > 1 && prefixParts.back().empty())
+            prefixParts.pop_back();  // a trailing "\"
         size_t same = 0;
-        while (same < prefixParts.size() && same < nameParts.size() && prefixParts[same] == nameParts[same]) ++same;
+        while (same < prefixParts.size() && same < nameParts.size() &&
+               prefixParts[same] == nameParts[same])
+            ++same;
         if (same > bestParts) {
             bestParts = same;
             best = static_cast<int>(d);
@@ -85,7 +92,8 @@ int FindImage(const std::string& given) {
     t.freeHandles.pop_back();
     auto descriptor = std::make_unique<TImgDescriptor>();
     descriptor->name = name;
-    descriptor->subName = upper.size() > drawer.prefix.size() ? upper.substr(drawer.prefix.size()) : "";
+    descriptor->subName =
+        upper.size() > drawer.prefix.size() ? upper.substr(drawer.prefix.size()) : "";
     descriptor->handle = handle;
     descriptor->draw = drawer.draw;
     descriptor->create = drawer.create;
@@ -102,9 +110,10 @@ int FindImage(const std::string& given) {
     return handle;
 }
 
-void DrawNamedImage(int handle, int32_t x, int32_t y, TColor color, float width, float height, int32_t extra1,
-                    int32_t extra2) {
-    if (handle < 1 || handle > MaxNamedImages) throw EError("Assertion failure: image handle out of range");
+void DrawNamedImage(int handle, int32_t x, int32_t y, TColor color, float width, float height,
+                    int32_t extra1, int32_t extra2) {
+    if (handle < 1 || handle > MaxNamedImages)
+        throw EError("Assertion failure: image handle out of range");
     TImageTables& t = Tables();
     TImgDescriptor* d;
     {

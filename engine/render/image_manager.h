@@ -14,8 +14,9 @@ namespace orv {
 struct TImgDescriptor;
 
 using TImageCreateCallback = std::function<void(bool free, TImgDescriptor& descriptor)>;
-using TImageDrawCallback = std::function<void(TImgDescriptor& descriptor, int32_t x, int32_t y, TColor color,
-                                              float width, float height, int32_t extra1, int32_t extra2)>;
+using TImageDrawCallback =
+    std::function<void(TImgDescriptor& descriptor, int32_t x, int32_t y, TColor color, float width,
+                       float height, int32_t extra1, int32_t extra2)>;
 
 struct TImgDescriptor {
     std::string name;     // as given
@@ -31,14 +32,16 @@ constexpr int MaxNamedImages = 4096;
 constexpr int MaxDrawers = 255;
 
 // A 256th drawer is ignored.
-void RegisterDrawer(const std::string& prefix, TImageCreateCallback create, TImageDrawCallback draw);
+void RegisterDrawer(const std::string& prefix, TImageCreateCallback create,
+                    TImageDrawCallback draw);
 // The handle (1..4096) of the named image, created on first use. EError
 // "ImageMan: out of handles!" or "ImageMan: no drawer for image " + name.
 int FindImage(const std::string& name);
 // EError "Assertion failure: image handle out of range" outside 1..4096.
 void DrawNamedImage(int handle, int32_t x, int32_t y, TColor color, float width, float height,
                     int32_t extra1 = 0, int32_t extra2 = 0);
-// Forgets every drawer and image, calling each image's create callback with free set (module end, tests).
+// Forgets every drawer and image, calling each image's create callback with free set (module end,
+// tests).
 void ResetImageManager();
 
 }  // namespace orv

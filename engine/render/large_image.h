@@ -16,8 +16,8 @@ class TPainter;
 class TLargeImage {
 public:
     // EError when the picture cannot be loaded or needs more than 16 x 16 tiles.
-    TLargeImage(TDxTextureMan& manager, const std::string& fileName, uint8_t format, int32_t tileSize,
-                int32_t reserveW, int32_t reserveH, double precacheFraction);
+    TLargeImage(TDxTextureMan& manager, const std::string& fileName, uint8_t format,
+                int32_t tileSize, int32_t reserveW, int32_t reserveH, double precacheFraction);
     ~TLargeImage();
     TLargeImage(const TLargeImage&) = delete;
     TLargeImage& operator=(const TLargeImage&) = delete;

@@ -39,8 +39,8 @@ TDeviceResult TMemorySurface::LockRect(TLockedRect& out, const TRect* rect, uint
     if (locked_) return DevErrInvalidCall;
     size_t offset = 0;
     if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->right > desc_.width || rect->bottom > desc_.height ||
-            rect->Empty()) {
+        if (rect->left < 0 || rect->top < 0 || rect->right > desc_.width ||
+            rect->bottom > desc_.height || rect->Empty()) {
             return DevErrInvalidCall;
         }
         const bool blocks = IsDeviceBlockFormat(desc_.format);
@@ -61,12 +61,13 @@ TDeviceResult TMemorySurface::UnlockRect() {
     return DevOk;
 }
 
-TMemoryTexture::TMemoryTexture(int32_t width, int32_t height, int levels, uint32_t usage, uint32_t format,
-                               uint32_t pool) {
-    const int count = levels <= 0 ? FullMipLevels(width, height) : std::min(levels, FullMipLevels(width, height));
+TMemoryTexture::TMemoryTexture(int32_t width, int32_t height, int levels, uint32_t usage,
+                               uint32_t format, uint32_t pool) {
+    const int count =
+        levels <= 0 ? FullMipLevels(width, height) : std::min(levels, FullMipLevels(width, height));
     for (int l = 0; l < count; ++l) {
-        levels_.push_back(std::make_shared<TMemorySurface>(std::max(1, width >> l), std::max(1, height >> l),
-                                                           format, pool, usage));
+        levels_.push_back(std::make_shared<TMemorySurface>(
+            std::max(1, width >> l), std::max(1, height >> l), format, pool, usage));
     }
 }
 
@@ -81,7 +82,8 @@ TDeviceResult TMemoryTexture::GetSurfaceLevel(int level, std::shared_ptr<TDevice
     return DevOk;
 }
 
-TDeviceResult TMemoryTexture::LockRect(int level, TLockedRect& out, const TRect* rect, uint32_t flags) {
+TDeviceResult TMemoryTexture::LockRect(int level, TLockedRect& out, const TRect* rect,
+                                       uint32_t flags) {
     if (level < 0 || level >= GetLevelCount()) return DevErrInvalidCall;
     if (!(flags & LockReadOnly)) dirty_ = true;
     return levels_[level]->LockRect(out, rect, flags);
@@ -98,7 +100,8 @@ TDeviceResult TMemoryTexture::AddDirtyRect(const TRect*) {
 }
 
 TDeviceResult TMemoryBuffer::Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t) {
-    if (locked_ || offset > bytes_.size() || size > bytes_.size() - offset) return DevErrInvalidCall;
+    if (locked_ || offset > bytes_.size() || size > bytes_.size() - offset)
+        return DevErrInvalidCall;
     locked_ = true;
     *data = bytes_.data() + offset;
     return DevOk;
@@ -114,7 +117,8 @@ TMemoryDevice::TMemoryDevice() {
     params_.backBufferWidth = 640;
     params_.backBufferHeight = 480;
     params_.backBufferFormat = DevFmtX8R8G8B8;
-    backBuffer_ = std::make_shared<TMemorySurface>(640, 480, DevFmtX8R8G8B8, PoolDefault, UsageRenderTarget);
+    backBuffer_ =
+        std::make_shared<TMemorySurface>(640, 480, DevFmtX8R8G8B8, PoolDefault, UsageRenderTarget);
     viewport = {0, 0, 640, 480, 0, 1};
 }
 
@@ -136,8 +140,9 @@ void TMemoryDevice::ClearCalls() {
 
 int TMemoryDevice::CountCalls(const std::string& prefix) {
     std::lock_guard<std::mutex> guard(lock_);
-    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(),
-                                          [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [&](const std::string& c) {
+        return c.rfind(prefix, 0) == 0;
+    }));
 }
 
 int64_t TMemoryDevice::VideoMemoryInUse() {
@@ -153,10 +158,13 @@ int64_t TMemoryDevice::VideoMemoryInUse() {
     return used;
 }
 
-TDeviceResult TMemoryDevice::TestCooperativeLevel() { return lost ? DevErrDeviceNotReset : DevOk; }
+TDeviceResult TMemoryDevice::TestCooperativeLevel() {
+    return lost ? DevErrDeviceNotReset : DevOk;
+}
 
 TDeviceResult TMemoryDevice::Reset(const TPresentParameters& params) {
-    Record("Reset " + std::to_string(params.backBufferWidth) + "x" + std::to_string(params.backBufferHeight));
+    Record("Reset " + std::to_string(params.backBufferWidth) + "x" +
+           std::to_string(params.backBufferHeight));
     params_ = params;
     backBuffer_ = std::make_shared<TMemorySurface>(params.backBufferWidth, params.backBufferHeight,
                                                    DevFmtX8R8G8B8, PoolDefault, UsageRenderTarget);
@@ -199,16 +207,17 @@ TDeviceResult TMemoryDevice::EndScene() {
     return DevOk;
 }
 
-TDeviceResult TMemoryDevice::Clear(int, const TRect*, uint32_t flags, uint32_t color, float, uint32_t) {
-    Record("Clear " + std::to_string(flags) + " " + std::to_string(color) + " vp=" + std::to_string(viewport.x) +
-           "," + std::to_string(viewport.y) + "," + std::to_string(viewport.width) + "," +
-           std::to_string(viewport.height));
+TDeviceResult TMemoryDevice::Clear(int, const TRect*, uint32_t flags, uint32_t color, float,
+                                   uint32_t) {
+    Record("Clear " + std::to_string(flags) + " " + std::to_string(color) +
+           " vp=" + std::to_string(viewport.x) + "," + std::to_string(viewport.y) + "," +
+           std::to_string(viewport.width) + "," + std::to_string(viewport.height));
     return DevOk;
 }
 
 TDeviceResult TMemoryDevice::SetViewport(const TViewport& v) {
-    Record("SetViewport " + std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.width) +
-           "," + std::to_string(v.height));
+    Record("SetViewport " + std::to_string(v.x) + "," + std::to_string(v.y) + "," +
+           std::to_string(v.width) + "," + std::to_string(v.height));
     viewport = v;
     return DevOk;
 }
@@ -284,10 +293,18 @@ TDeviceResult TMemoryDevice::ApplyStateBlock(TStateBlock block) {
     const std::vector<TRecorded> entries = it->second;
     for (const TRecorded& r : entries) {
         switch (r.kind) {
-            case 0: renderStates[r.a] = r.b; break;
-            case 1: stageStates[r.stage][r.a] = r.b; break;
-            case 2: textures[r.stage] = r.texture; break;
-            default: renderStates[0xFFFF] = r.a; break;
+            case 0:
+                renderStates[r.a] = r.b;
+                break;
+            case 1:
+                stageStates[r.stage][r.a] = r.b;
+                break;
+            case 2:
+                textures[r.stage] = r.texture;
+                break;
+            default:
+                renderStates[0xFFFF] = r.a;
+                break;
         }
     }
     return DevOk;
@@ -297,11 +314,12 @@ TDeviceResult TMemoryDevice::DeleteStateBlock(TStateBlock block) {
     return blocks_.erase(block) ? DevOk : DevErrInvalidCall;
 }
 
-TDeviceResult TMemoryDevice::CreateTexture(int32_t width, int32_t height, int levels, uint32_t usage,
-                                           uint32_t format, uint32_t pool, std::shared_ptr<TDeviceTexture>& out) {
-    Record("CreateTexture " + std::to_string(width) + "x" + std::to_string(height) + " levels=" +
-           std::to_string(levels) + " fmt=" + std::to_string(format) + " pool=" + std::to_string(pool) +
-           (usage & UsageRenderTarget ? " rt" : ""));
+TDeviceResult TMemoryDevice::CreateTexture(int32_t width, int32_t height, int levels,
+                                           uint32_t usage, uint32_t format, uint32_t pool,
+                                           std::shared_ptr<TDeviceTexture>& out) {
+    Record("CreateTexture " + std::to_string(width) + "x" + std::to_string(height) +
+           " levels=" + std::to_string(levels) + " fmt=" + std::to_string(format) +
+           " pool=" + std::to_string(pool) + (usage & UsageRenderTarget ? " rt" : ""));
     if (width < 1 || height < 1 || DeviceFormatUnitBytes(format) == 0) return DevErrInvalidCall;
     if (refused_.count(format)) return DevErrWrongTextureFormat;
     auto texture = std::make_shared<TMemoryTexture>(width, height, levels, usage, format, pool);
@@ -320,15 +338,16 @@ TDeviceResult TMemoryDevice::CreateTexture(int32_t width, int32_t height, int le
 
 TDeviceResult TMemoryDevice::CreateImageSurface(int32_t width, int32_t height, uint32_t format,
                                                 std::shared_ptr<TDeviceSurface>& out) {
-    Record("CreateImageSurface " + std::to_string(width) + "x" + std::to_string(height) + " fmt=" +
-           std::to_string(format));
+    Record("CreateImageSurface " + std::to_string(width) + "x" + std::to_string(height) +
+           " fmt=" + std::to_string(format));
     if (width < 1 || height < 1 || DeviceFormatUnitBytes(format) == 0) return DevErrInvalidCall;
     out = std::make_shared<TMemorySurface>(width, height, format, PoolSystemMem, 0);
     return DevOk;
 }
 
-TDeviceResult TMemoryDevice::CopyRects(const std::shared_ptr<TDeviceSurface>& source, const TRect* rects,
-                                       int count, const std::shared_ptr<TDeviceSurface>& destination,
+TDeviceResult TMemoryDevice::CopyRects(const std::shared_ptr<TDeviceSurface>& source,
+                                       const TRect* rects, int count,
+                                       const std::shared_ptr<TDeviceSurface>& destination,
                                        const TPoint* points) {
     auto* src = dynamic_cast<TMemorySurface*>(source.get());
     auto* dst = dynamic_cast<TMemorySurface*>(destination.get());
@@ -340,19 +359,21 @@ TDeviceResult TMemoryDevice::CopyRects(const std::shared_ptr<TDeviceSurface>& so
         const TRect r = rects[i];
         const TPoint p = points ? points[i] : TPoint{r.left, r.top};
         Record("CopyRects " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-               std::to_string(r.right) + "," + std::to_string(r.bottom) + " to " + std::to_string(p.x) + "," +
-               std::to_string(p.y));
-        if (r.left < 0 || r.top < 0 || r.right > src->GetDesc().width || r.bottom > src->GetDesc().height ||
-            p.x < 0 || p.y < 0 || p.x + r.Width() > dst->GetDesc().width ||
-            p.y + r.Height() > dst->GetDesc().height) {
+               std::to_string(r.right) + "," + std::to_string(r.bottom) + " to " +
+               std::to_string(p.x) + "," + std::to_string(p.y));
+        if (r.left < 0 || r.top < 0 || r.right > src->GetDesc().width ||
+            r.bottom > src->GetDesc().height || p.x < 0 || p.y < 0 ||
+            p.x + r.Width() > dst->GetDesc().width || p.y + r.Height() > dst->GetDesc().height) {
             return DevErrInvalidCall;
         }
         const int div = blocks ? 4 : 1;
         const int rows = (r.Height() + div - 1) / div;
         const size_t bytes = static_cast<size_t>((r.Width() + div - 1) / div) * unit;
         for (int y = 0; y < rows; ++y) {
-            std::memcpy(dst->Bits() + static_cast<size_t>(p.y / div + y) * dst->Pitch() + (p.x / div) * unit,
-                        src->Bits() + static_cast<size_t>(r.top / div + y) * src->Pitch() + (r.left / div) * unit,
+            std::memcpy(dst->Bits() + static_cast<size_t>(p.y / div + y) * dst->Pitch() +
+                            (p.x / div) * unit,
+                        src->Bits() + static_cast<size_t>(r.top / div + y) * src->Pitch() +
+                            (r.left / div) * unit,
                         bytes);
         }
     }
@@ -389,7 +410,8 @@ TDeviceResult TMemoryDevice::CreateIndexBuffer(uint32_t length, uint32_t, uint32
     return DevOk;
 }
 
-TDeviceResult TMemoryDevice::SetStreamSource(int, const std::shared_ptr<TVertexBuffer>&, uint32_t stride) {
+TDeviceResult TMemoryDevice::SetStreamSource(int, const std::shared_ptr<TVertexBuffer>&,
+                                             uint32_t stride) {
     Record("SetStreamSource " + std::to_string(stride));
     return DevOk;
 }
@@ -405,12 +427,22 @@ TDeviceResult TMemoryDevice::DrawPrimitiveUP(uint32_t type, uint32_t count, cons
     ++drawCalls_;
     uint32_t n = 0;
     switch (type) {
-        case DevLineList: n = count * 2; break;
-        case DevLineStrip: n = count + 1; break;
-        case DevTriangleList: n = count * 3; break;
+        case DevLineList:
+            n = count * 2;
+            break;
+        case DevLineStrip:
+            n = count + 1;
+            break;
+        case DevTriangleList:
+            n = count * 3;
+            break;
         case DevTriangleStrip:
-        case DevTriangleFan: n = count + 2; break;
-        default: n = count; break;
+        case DevTriangleFan:
+            n = count + 2;
+            break;
+        default:
+            n = count;
+            break;
     }
     const auto* bytes = static_cast<const uint8_t*>(vertices);
     lastVertices.assign(bytes, bytes + static_cast<size_t>(n) * stride);
@@ -426,10 +458,12 @@ TDeviceResult TMemoryDevice::DrawPrimitive(uint32_t type, uint32_t firstVertex, 
     return DevOk;
 }
 
-TDeviceResult TMemoryDevice::DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t vertexCount,
-                                                  uint32_t firstIndex, uint32_t count) {
+TDeviceResult TMemoryDevice::DrawIndexedPrimitive(uint32_t type, uint32_t minIndex,
+                                                  uint32_t vertexCount, uint32_t firstIndex,
+                                                  uint32_t count) {
     Record("DrawIndexedPrimitive " + std::to_string(type) + " " + std::to_string(minIndex) + " " +
-           std::to_string(vertexCount) + " " + std::to_string(firstIndex) + " " + std::to_string(count));
+           std::to_string(vertexCount) + " " + std::to_string(firstIndex) + " " +
+           std::to_string(count));
     ++drawCalls_;
     return DevOk;
 }

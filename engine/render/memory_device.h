@@ -119,21 +119,24 @@ public:
     TDeviceResult EndStateBlock(TStateBlock& out) override;
     TDeviceResult ApplyStateBlock(TStateBlock block) override;
     TDeviceResult DeleteStateBlock(TStateBlock block) override;
-    TDeviceResult CreateTexture(int32_t width, int32_t height, int levels, uint32_t usage, uint32_t format,
-                                uint32_t pool, std::shared_ptr<TDeviceTexture>& out) override;
+    TDeviceResult CreateTexture(int32_t width, int32_t height, int levels, uint32_t usage,
+                                uint32_t format, uint32_t pool,
+                                std::shared_ptr<TDeviceTexture>& out) override;
     TDeviceResult CreateImageSurface(int32_t width, int32_t height, uint32_t format,
                                      std::shared_ptr<TDeviceSurface>& out) override;
-    TDeviceResult CopyRects(const std::shared_ptr<TDeviceSurface>& source, const TRect* rects, int count,
-                            const std::shared_ptr<TDeviceSurface>& destination, const TPoint* points) override;
+    TDeviceResult CopyRects(const std::shared_ptr<TDeviceSurface>& source, const TRect* rects,
+                            int count, const std::shared_ptr<TDeviceSurface>& destination,
+                            const TPoint* points) override;
     TDeviceResult UpdateTexture(const std::shared_ptr<TDeviceTexture>& source,
                                 const std::shared_ptr<TDeviceTexture>& destination) override;
-    TDeviceResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t vertexFormat, uint32_t pool,
-                                     std::shared_ptr<TVertexBuffer>& out) override;
+    TDeviceResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t vertexFormat,
+                                     uint32_t pool, std::shared_ptr<TVertexBuffer>& out) override;
     TDeviceResult CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t pool,
                                     std::shared_ptr<TIndexBuffer>& out) override;
     TDeviceResult SetStreamSource(int stream, const std::shared_ptr<TVertexBuffer>& buffer,
                                   uint32_t stride) override;
-    TDeviceResult SetIndices(const std::shared_ptr<TIndexBuffer>& buffer, uint32_t baseVertex) override;
+    TDeviceResult SetIndices(const std::shared_ptr<TIndexBuffer>& buffer,
+                             uint32_t baseVertex) override;
     TDeviceResult DrawPrimitiveUP(uint32_t type, uint32_t count, const void* vertices,
                                   uint32_t stride) override;
     TDeviceResult DrawPrimitive(uint32_t type, uint32_t firstVertex, uint32_t count) override;

@@ -12,19 +12,33 @@ namespace {
 
 std::atomic<TPainter*> globalPainter{nullptr};
 
-TColorVertex CV(float x, float y, TColor c) { return {x, y, 0, 1, c, 0}; }
-TTexVertex TV(float x, float y, TColor c, float u, float v) { return {x, y, 0, 1, c, 0, u, v}; }
+TColorVertex CV(float x, float y, TColor c) {
+    return {x, y, 0, 1, c, 0};
+}
+TTexVertex TV(float x, float y, TColor c, float u, float v) {
+    return {x, y, 0, 1, c, 0, u, v};
+}
 
 // Fractions of an image mapped into its place in the texture, unless it owns it.
-float MapU(const TTexture& t, float u) { return t.flags & TexOwnTexture ? u : t.u1 + (t.u2 - t.u1) * u; }
-float MapV(const TTexture& t, float v) { return t.flags & TexOwnTexture ? v : t.v1 + (t.v2 - t.v1) * v; }
+float MapU(const TTexture& t, float u) {
+    return t.flags & TexOwnTexture ? u : t.u1 + (t.u2 - t.u1) * u;
+}
+float MapV(const TTexture& t, float v) {
+    return t.flags & TexOwnTexture ? v : t.v1 + (t.v2 - t.v1) * v;
+}
 
-TColor WithAlpha(TColor c, uint32_t a) { return (c & 0x00FFFFFFu) | (a & 0xFF) << 24; }
+TColor WithAlpha(TColor c, uint32_t a) {
+    return (c & 0x00FFFFFFu) | (a & 0xFF) << 24;
+}
 
 }  // namespace
 
-TPainter* Painter() { return globalPainter.load(); }
-void SetPainter(TPainter* painter) { globalPainter.store(painter); }
+TPainter* Painter() {
+    return globalPainter.load();
+}
+void SetPainter(TPainter* painter) {
+    globalPainter.store(painter);
+}
 
 TBasicPainter::TBasicPainter(TDxTextureMan* manager) : textureManager(manager) {
     if (!manager) throw EError("Assertion failure: painter without a texture manager");
@@ -36,9 +50,12 @@ void TBasicPainter::BeginPaint(TTexture* target) {
     if (paintDepth > 0 && target == curTarget) throw EWarning("BP: target already set");
     PushRenderTarget();
     try {
-        if (target == curTarget) ReadViewport();
-        else if (target) SetRenderTarget(target);
-        else SetDefaultRenderTarget();
+        if (target == curTarget)
+            ReadViewport();
+        else if (target)
+            SetRenderTarget(target);
+        else
+            SetDefaultRenderTarget();
     } catch (...) {
         --targetCount;  // the paint did not open: its stack entry goes again
         throw;
@@ -57,15 +74,18 @@ void TBasicPainter::EndPaint() {
 }
 
 void TBasicPainter::PushRenderTarget() {
-    if (targetCount >= MaxTargetDepth) throw EError("Assertion failure: render target stack is full");
+    if (targetCount >= MaxTargetDepth)
+        throw EError("Assertion failure: render target stack is full");
     targetStack[targetCount++] = {curTarget, clipRect};
 }
 
 void TBasicPainter::PopRenderTarget() {
     if (targetCount <= 0) throw EError("Assertion failure: render target stack is empty");
     const TTargetEntry e = targetStack[--targetCount];
-    if (e.target) SetRenderTarget(e.target);
-    else SetDefaultRenderTarget();
+    if (e.target)
+        SetRenderTarget(e.target);
+    else
+        SetDefaultRenderTarget();
     clipRect = e.clip;
 }
 
@@ -100,8 +120,8 @@ void TBasicPainter::ResetClipping() {
 // ---- primitives ----
 
 void TBasicPainter::DrawLine(float x1, float y1, float x2, float y2, TColor color) {
-    if (!PrepareDraw(KindColored, {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 + 1),
-                                   static_cast<int>(y2 + 1)})) {
+    if (!PrepareDraw(KindColored, {static_cast<int>(x1), static_cast<int>(y1),
+                                   static_cast<int>(x2 + 1), static_cast<int>(y2 + 1)})) {
         return;
     }
     const float ox = static_cast<float>(offsetX), oy = static_cast<float>(offsetY);
@@ -113,7 +133,8 @@ void TBasicPainter::Rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor 
     if (!PrepareDraw(KindColored, {x1, y1, x2 + 1, y2 + 1})) return;
     const float l = static_cast<float>(x1 + offsetX), t = static_cast<float>(y1 + offsetY);
     const float r = static_cast<float>(x2 + offsetX), b = static_cast<float>(y2 + offsetY);
-    const TColorVertex v[5] = {CV(l, t, color), CV(r, t, color), CV(r, b, color), CV(l, b, color), CV(l, t, color)};
+    const TColorVertex v[5] = {CV(l, t, color), CV(r, t, color), CV(r, b, color), CV(l, b, color),
+                               CV(l, t, color)};
     DrawPrimitives(PrimLineStrip, 4, v, sizeof(TColorVertex));
 }
 
@@ -121,26 +142,28 @@ void TBasicPainter::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TCo
     FillGradrect(x1, y1, x2, y2, color, color, true);
 }
 
-void TBasicPainter::FillGradrect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor color1, TColor color2,
-                                 bool vertical) {
+void TBasicPainter::FillGradrect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor color1,
+                                 TColor color2, bool vertical) {
     if (!PrepareDraw(KindColored, {x1, y1, x2 + 1, y2 + 1})) return;
     const float l = x1 + offsetX - 0.5f, t = y1 + offsetY - 0.5f;
     const float r = x2 + offsetX + 0.5f, b = y2 + offsetY + 0.5f;
-    const TColorVertex v[4] = {CV(l, t, color1), CV(r, t, vertical ? color1 : color2), CV(r, b, color2),
-                               CV(l, b, vertical ? color2 : color1)};
+    const TColorVertex v[4] = {CV(l, t, color1), CV(r, t, vertical ? color1 : color2),
+                               CV(r, b, color2), CV(l, b, vertical ? color2 : color1)};
     DrawPrimitives(PrimTriangleFan, 2, v, sizeof(TColorVertex));
 }
 
-void TBasicPainter::ShadedRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t depth, TColor light,
-                               TColor dark) {
+void TBasicPainter::ShadedRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t depth,
+                               TColor light, TColor dark) {
     if (depth < 1 || depth > 3) throw EError("Assertion failure: ShadedRect depth outside 1..3");
     if (!PrepareDraw(KindColored, {x1, y1, x2 + 1, y2 + 1})) return;
     TColorVertex v[24];
     int n = 0;
     for (int frame = 0; frame < depth; ++frame) {
         const int d = depth - 1 - frame;
-        const float l = static_cast<float>(x1 + d + offsetX), t = static_cast<float>(y1 + d + offsetY);
-        const float r = static_cast<float>(x2 - d + offsetX), b = static_cast<float>(y2 - d + offsetY);
+        const float l = static_cast<float>(x1 + d + offsetX),
+                    t = static_cast<float>(y1 + d + offsetY);
+        const float r = static_cast<float>(x2 - d + offsetX),
+                    b = static_cast<float>(y2 - d + offsetY);
         // Each side stops short of its last pixel, which the next side starts with.
         v[n++] = CV(l, t, light);
         v[n++] = CV(r, t, light);
@@ -165,8 +188,8 @@ void TBasicPainter::FillPolygon(const TPoint2* points, int count, TColor color) 
         maxX = std::max(maxX, points[i].x);
         maxY = std::max(maxY, points[i].y);
     }
-    if (!PrepareDraw(KindColored, {static_cast<int>(minX), static_cast<int>(minY), static_cast<int>(maxX) + 1,
-                                   static_cast<int>(maxY) + 1})) {
+    if (!PrepareDraw(KindColored, {static_cast<int>(minX), static_cast<int>(minY),
+                                   static_cast<int>(maxX) + 1, static_cast<int>(maxY) + 1})) {
         return;
     }
     const std::vector<int> triangles = Triangulate(points, count);
@@ -174,14 +197,17 @@ void TBasicPainter::FillPolygon(const TPoint2* points, int count, TColor color) 
     std::vector<TColorVertex> v;
     v.reserve(triangles.size());
     for (int i : triangles) {
-        v.push_back(CV(static_cast<float>(points[i].x + offsetX), static_cast<float>(points[i].y + offsetY), color));
+        v.push_back(CV(static_cast<float>(points[i].x + offsetX),
+                       static_cast<float>(points[i].y + offsetY), color));
     }
-    DrawPrimitives(PrimTriangleList, static_cast<int>(triangles.size() / 3), v.data(), sizeof(TColorVertex));
+    DrawPrimitives(PrimTriangleList, static_cast<int>(triangles.size() / 3), v.data(),
+                   sizeof(TColorVertex));
 }
 
 void TBasicPainter::TexturedQuad(const float xy[4][2], const float uv[4][2], TColor color) {
     TTexVertex v[4];
-    for (int i = 0; i < 4; ++i) v[i] = TV(xy[i][0], xy[i][1], color, uv[i][0], uv[i][1]);
+    for (int i = 0; i < 4; ++i)
+        v[i] = TV(xy[i][0], xy[i][1], color, uv[i][0], uv[i][1]);
     DrawPrimitives(PrimTriangleFan, 2, v, sizeof(TTexVertex));
 }
 
@@ -192,25 +218,30 @@ void TBasicPainter::DrawImage(int32_t x, int32_t y, TTexture* image, TColor colo
     const float l = x + offsetX - 0.5f, t = y + offsetY - 0.5f;
     const float r = l + image->width, b = t + image->height;
     const float xy[4][2] = {{l, t}, {r, t}, {r, b}, {l, b}};
-    const float uv[4][2] = {{image->u1, image->v1}, {image->u2, image->v1}, {image->u2, image->v2},
+    const float uv[4][2] = {{image->u1, image->v1},
+                            {image->u2, image->v1},
+                            {image->u2, image->v2},
                             {image->u1, image->v2}};
     TexturedQuad(xy, uv, color);
 }
 
-void TBasicPainter::DrawImagePart(int32_t x, int32_t y, TTexture* image, TColor color, const TRect& part) {
+void TBasicPainter::DrawImagePart(int32_t x, int32_t y, TTexture* image, TColor color,
+                                  const TRect& part) {
     DrawImagePart90(x, y, image, color, part, 0);
 }
 
-void TBasicPainter::DrawImagePart90(int32_t x, int32_t y, TTexture* image, TColor color, const TRect& part,
-                                    uint8_t turns) {
+void TBasicPainter::DrawImagePart90(int32_t x, int32_t y, TTexture* image, TColor color,
+                                    const TRect& part, uint8_t turns) {
     if (!image) return;
     turns &= 3;
     const int32_t pw = part.Width(), ph = part.Height();
     const int32_t w = turns & 1 ? ph : pw, h = turns & 1 ? pw : ph;
     if (!PrepareDraw(KindTextured, {x, y, x + w - 1, y + h - 1})) return;
     UseTexture(image, 0);
-    const float ul = image->u1 + 2 * image->stepU * part.left, ur = image->u1 + 2 * image->stepU * part.right;
-    const float vt = image->v1 + 2 * image->stepV * part.top, vb = image->v1 + 2 * image->stepV * part.bottom;
+    const float ul = image->u1 + 2 * image->stepU * part.left,
+                ur = image->u1 + 2 * image->stepU * part.right;
+    const float vt = image->v1 + 2 * image->stepV * part.top,
+                vb = image->v1 + 2 * image->stepV * part.bottom;
     const float tex[4][2] = {{ul, vt}, {ur, vt}, {ur, vb}, {ul, vb}};
     const float l = x + offsetX - 0.5f, t = y + offsetY - 0.5f;
     const float xy[4][2] = {{l, t}, {l + w, t}, {l + w, t + h}, {l, t + h}};
@@ -223,13 +254,14 @@ void TBasicPainter::DrawImagePart90(int32_t x, int32_t y, TTexture* image, TColo
     TexturedQuad(xy, uv, color);
 }
 
-void TBasicPainter::DrawScaled(float x1, float y1, float x2, float y2, TTexture* image, TColor color) {
+void TBasicPainter::DrawScaled(float x1, float y1, float x2, float y2, TTexture* image,
+                               TColor color) {
     if (!image) return;
     const bool mirrorX = x1 > x2, mirrorY = y1 > y2;
     if (mirrorX) std::swap(x1, x2);
     if (mirrorY) std::swap(y1, y2);
-    if (!PrepareDraw(KindTextured, {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 + 0.99f),
-                                    static_cast<int>(y2 + 0.99f)})) {
+    if (!PrepareDraw(KindTextured, {static_cast<int>(x1), static_cast<int>(y1),
+                                    static_cast<int>(x2 + 0.99f), static_cast<int>(y2 + 0.99f)})) {
         return;
     }
     UseTexture(image, 0);  // places the image: its texture coordinates are known from here
@@ -244,13 +276,14 @@ void TBasicPainter::DrawScaled(float x1, float y1, float x2, float y2, TTexture*
     TexturedQuad(xy, uv, color);
 }
 
-void TBasicPainter::DrawRotScaled(float x0, float y0, float scaleX, float scaleY, float angle, TTexture* image,
-                                  TColor color) {
+void TBasicPainter::DrawRotScaled(float x0, float y0, float scaleX, float scaleY, float angle,
+                                  TTexture* image, TColor color) {
     if (!image) return;
     const float hx = (image->width - 1) / 2.0f * scaleX, hy = (image->height - 1) / 2.0f * scaleY;
     const float half = std::fabs(hx) + std::fabs(hy);
-    if (!PrepareDraw(KindTextured, {static_cast<int>(x0 - half), static_cast<int>(y0 - half),
-                                    static_cast<int>(x0 + half) + 1, static_cast<int>(y0 + half) + 1})) {
+    if (!PrepareDraw(KindTextured,
+                     {static_cast<int>(x0 - half), static_cast<int>(y0 - half),
+                      static_cast<int>(x0 + half) + 1, static_cast<int>(y0 + half) + 1})) {
         return;
     }
     UseTexture(image, 0);
@@ -268,8 +301,9 @@ void TBasicPainter::DrawRotScaled(float x0, float y0, float scaleX, float scaleY
     TexturedQuad(xy, uv, color);
 }
 
-void TBasicPainter::TexturedRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TTexture* image, float tlU,
-                                 float tlV, float trU, float trV, float brU, float brV, TColor color) {
+void TBasicPainter::TexturedRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TTexture* image,
+                                 float tlU, float tlV, float trU, float trV, float brU, float brV,
+                                 TColor color) {
     if (!image) return;
     if (!PrepareDraw(KindTextured, {x1, y1, x2 + 1, y2 + 1})) return;
     UseTexture(image, 0);
@@ -284,12 +318,14 @@ void TBasicPainter::TexturedRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
     TexturedQuad(xy, uv, color);
 }
 
-void TBasicPainter::DrawMultiTex(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const TTexLayer* layer1,
-                                 const TTexLayer* layer2, const TTexLayer* layer3, TColor color) {
+void TBasicPainter::DrawMultiTex(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                 const TTexLayer* layer1, const TTexLayer* layer2,
+                                 const TTexLayer* layer3, TColor color) {
     if (!layer1 || !layer1->image) return;
     if (!PrepareDraw(KindMultiTextured, {x1, y1, x2 + 1, y2 + 1})) return;
     const TTexLayer* layers[3] = {layer1, layer2, layer3};
-    for (int i = 0; i < 3; ++i) UseTexture(layers[i] ? layers[i]->image : nullptr, i);
+    for (int i = 0; i < 3; ++i)
+        UseTexture(layers[i] ? layers[i]->image : nullptr, i);
     const float l = x1 + offsetX - 0.5f, t = y1 + offsetY - 0.5f;
     const float r = x2 + offsetX + 0.5f, b = y2 + offsetY + 0.5f;
     const float xy[4][2] = {{l, t}, {r, t}, {r, b}, {l, b}};
@@ -324,8 +360,8 @@ void TBasicPainter::DrawTrgListTex(const TTexVertex* vertices, int count, TTextu
     DrawPrimitives(PrimTriangleList, count, v.data(), sizeof(TTexVertex));
 }
 
-void TBasicPainter::DrawParticles(int32_t x, int32_t y, float zScale, int32_t cellSize, TTexture* texture,
-                                  int count, const TParticle* particles) {
+void TBasicPainter::DrawParticles(int32_t x, int32_t y, float zScale, int32_t cellSize,
+                                  TTexture* texture, int count, const TParticle* particles) {
     if (!texture || !particles || count <= 0) return;
     count = std::min(count, MaxParticles);
     if (!PrepareDraw(KindTextured, clipRect)) return;
@@ -333,9 +369,11 @@ void TBasicPainter::DrawParticles(int32_t x, int32_t y, float zScale, int32_t ce
     // Sorting works on a copy: the caller's particles keep their order.
     std::vector<TParticle> sorted(particles, particles + count);
     if (std::any_of(sorted.begin(), sorted.end(), [](const TParticle& p) { return p.z != 0; })) {
-        std::stable_sort(sorted.begin(), sorted.end(), [](const TParticle& a, const TParticle& b) { return a.z < b.z; });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const TParticle& a, const TParticle& b) { return a.z < b.z; });
     }
-    auto* out = static_cast<TTexVertex*>(LockBuffer(BufferVertices, 0, static_cast<uint32_t>(count) * 4 * 32));
+    auto* out = static_cast<TTexVertex*>(
+        LockBuffer(BufferVertices, 0, static_cast<uint32_t>(count) * 4 * 32));
     if (!out) return;
     try {
         for (int i = 0; i < count; ++i) {
@@ -357,8 +395,9 @@ void TBasicPainter::DrawParticles(int32_t x, int32_t y, float zScale, int32_t ce
             const float corner[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
             const float uv[4][2] = {{ul, vt}, {ur, vt}, {ur, vb}, {ul, vb}};
             for (int j = 0; j < 4; ++j) {
-                out[i * 4 + j] = TV(sx + corner[j][0] * c - corner[j][1] * s, sy + corner[j][0] * s + corner[j][1] * c,
-                                    p.color, uv[j][0], uv[j][1]);
+                out[i * 4 + j] =
+                    TV(sx + corner[j][0] * c - corner[j][1] * s,
+                       sy + corner[j][0] * s + corner[j][1] * c, p.color, uv[j][0], uv[j][1]);
             }
         }
     } catch (...) {
@@ -366,22 +405,25 @@ void TBasicPainter::DrawParticles(int32_t x, int32_t y, float zScale, int32_t ce
         throw;
     }
     UnlockBuffer(BufferVertices);
-    DrawIndexedPrimitives(PrimTriangleList, true, BufferQuadIndices, sizeof(TTexVertex), 0, count * 4, 0, count * 2);
+    DrawIndexedPrimitives(PrimTriangleList, true, BufferQuadIndices, sizeof(TTexVertex), 0,
+                          count * 4, 0, count * 2);
 }
 
-void TBasicPainter::DrawBand(int32_t x, int32_t y, const TBandCell& cell, TTexture* texture, int count,
-                             const TBandPoint* points) {
+void TBasicPainter::DrawBand(int32_t x, int32_t y, const TBandCell& cell, TTexture* texture,
+                             int count, const TBandPoint* points) {
     if (!texture || !points || count <= 0) return;
     count = std::min(count, MaxBandPoints);
     if (!PrepareDraw(KindTextured, clipRect)) return;
     UseTexture(texture, 0);
     // The flags are read from a copy, so the caller's last point is never changed.
     std::vector<uint32_t> flags(count);
-    for (int i = 0; i < count; ++i) flags[i] = points[i].flags;
+    for (int i = 0; i < count; ++i)
+        flags[i] = points[i].flags;
     if (!(flags[count - 1] & (BandEndStrip | BandCloseStrip))) flags[count - 1] |= BandEndStrip;
     auto ends = [&](int i) { return (flags[i] & (BandEndStrip | BandCloseStrip)) != 0; };
 
-    auto* v = static_cast<TTexVertex*>(LockBuffer(BufferVertices, 0, static_cast<uint32_t>(count) * 2 * 32));
+    auto* v = static_cast<TTexVertex*>(
+        LockBuffer(BufferVertices, 0, static_cast<uint32_t>(count) * 2 * 32));
     if (!v) return;
     std::vector<uint16_t> indices;
     indices.reserve(static_cast<size_t>(count) * 6);
@@ -394,7 +436,8 @@ void TBasicPainter::DrawBand(int32_t x, int32_t y, const TBandCell& cell, TTextu
             const bool isFirst = i == first;
             int last = i;  // the strip's end, found from its first point
             if (isFirst) {
-                while (last < count - 1 && !ends(last)) ++last;
+                while (last < count - 1 && !ends(last))
+                    ++last;
             }
             float dx, dy;
             const TBandPoint& p = points[i];
@@ -427,9 +470,11 @@ void TBasicPainter::DrawBand(int32_t x, int32_t y, const TBandCell& cell, TTextu
             if (!(flags[i] & BandEndStrip)) {
                 const int j = flags[i] & BandCloseStrip ? first : i + 1;
                 if (j != i && j < count) {
-                    const uint16_t a = static_cast<uint16_t>(2 * i), b = static_cast<uint16_t>(2 * j);
-                    indices.insert(indices.end(), {a, static_cast<uint16_t>(a + 1), b, b, static_cast<uint16_t>(a + 1),
-                                                   static_cast<uint16_t>(b + 1)});
+                    const uint16_t a = static_cast<uint16_t>(2 * i),
+                                   b = static_cast<uint16_t>(2 * j);
+                    indices.insert(indices.end(),
+                                   {a, static_cast<uint16_t>(a + 1), b, b,
+                                    static_cast<uint16_t>(a + 1), static_cast<uint16_t>(b + 1)});
                 }
             }
             if (ends(i)) first = i + 1;
@@ -445,17 +490,21 @@ void TBasicPainter::DrawBand(int32_t x, int32_t y, const TBandCell& cell, TTextu
     if (!out) return;
     std::copy(indices.begin(), indices.end(), out);
     UnlockBuffer(BufferBandIndices);
-    DrawIndexedPrimitives(PrimTriangleList, true, BufferBandIndices, sizeof(TTexVertex), 0, count * 2, 0,
-                          static_cast<int>(indices.size() / 3));
+    DrawIndexedPrimitives(PrimTriangleList, true, BufferBandIndices, sizeof(TTexVertex), 0,
+                          count * 2, 0, static_cast<int>(indices.size() / 3));
 }
 
 // ---- text: forwarded to the installed text output ----
 
-int TBasicPainter::PrepareFont(int sourceFont, int gap) { return text_ ? text_->PrepareFont(*this, sourceFont, gap) : 0; }
+int TBasicPainter::PrepareFont(int sourceFont, int gap) {
+    return text_ ? text_->PrepareFont(*this, sourceFont, gap) : 0;
+}
 void TBasicPainter::SaveFont(int font, const std::string& fileName) {
     if (text_) text_->SaveFont(*this, font, fileName);
 }
-int TBasicPainter::LoadFont(const std::string& fileName) { return text_ ? text_->LoadFont(*this, fileName) : 0; }
+int TBasicPainter::LoadFont(const std::string& fileName) {
+    return text_ ? text_->LoadFont(*this, fileName) : 0;
+}
 void TBasicPainter::FreeFont(int font) {
     if (text_) text_->FreeFont(*this, font);
 }
@@ -465,13 +514,15 @@ void TBasicPainter::SetFont(int font) {
 int TBasicPainter::TextWidth(const std::string& text, int font) {
     return text_ ? text_->TextWidth(*this, text, font) : 0;
 }
-uint8_t TBasicPainter::FontHeight() { return text_ ? text_->FontHeight(*this) : 0; }
-void TBasicPainter::TextOut(int32_t x, int32_t y, TColor color, const std::string& text, uint8_t align,
-                            int32_t spacing) {
+uint8_t TBasicPainter::FontHeight() {
+    return text_ ? text_->FontHeight(*this) : 0;
+}
+void TBasicPainter::TextOut(int32_t x, int32_t y, TColor color, const std::string& text,
+                            uint8_t align, int32_t spacing) {
     if (text_) text_->TextOut(*this, x, y, color, text, align, spacing);
 }
-void TBasicPainter::TextOutEx(int32_t x, int32_t y, TColor color, const std::string& text, uint8_t align,
-                              int32_t spacing) {
+void TBasicPainter::TextOutEx(int32_t x, int32_t y, TColor color, const std::string& text,
+                              uint8_t align, int32_t spacing) {
     if (text_) text_->TextOutEx(*this, x, y, color, text, align, spacing);
 }
 std::string TBasicPainter::LoadUnicodeFont(const std::string& fileName) {
@@ -480,8 +531,8 @@ std::string TBasicPainter::LoadUnicodeFont(const std::string& fileName) {
 int TBasicPainter::UnicodeTextWidth(int font, const std::u16string& text) {
     return text_ ? text_->UnicodeTextWidth(*this, font, text) : 0;
 }
-void TBasicPainter::UnicodeTextOut(int font, int32_t x, int32_t y, TColor color, const std::u16string& text,
-                                   uint8_t align, int32_t spacing) {
+void TBasicPainter::UnicodeTextOut(int font, int32_t x, int32_t y, TColor color,
+                                   const std::u16string& text, uint8_t align, int32_t spacing) {
     if (text_) text_->UnicodeTextOut(*this, font, x, y, color, text, align, spacing);
 }
 void TBasicPainter::EndTextBlock() {

@@ -18,14 +18,16 @@ void RegisterPictureDrawer(const std::string& prefix) {
             }
             if (!image) d.drawerObject = LoadImageFromFile(d.name, 512, 512, false, 0);
         },
-        [](TImgDescriptor& d, int32_t x, int32_t y, TColor color, float width, float height, int32_t, int32_t) {
+        [](TImgDescriptor& d, int32_t x, int32_t y, TColor color, float width, float height,
+           int32_t, int32_t) {
             auto* image = static_cast<TDxManagedTexture*>(d.drawerObject);
             TPainter* painter = Painter();
             if (!image || !painter) return;
             if (width <= 0 || height <= 0) {
                 painter->DrawImage(x, y, image, color);
             } else {
-                painter->DrawScaled(static_cast<float>(x), static_cast<float>(y), x + width, y + height, image, color);
+                painter->DrawScaled(static_cast<float>(x), static_cast<float>(y), x + width,
+                                    y + height, image, color);
             }
         });
 }

@@ -12,8 +12,12 @@
 namespace orv {
 namespace {
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-int16_t I16(const uint8_t* p) { return static_cast<int16_t>(U16(p)); }
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+int16_t I16(const uint8_t* p) {
+    return static_cast<int16_t>(U16(p));
+}
 uint32_t U32(const uint8_t* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
@@ -84,12 +88,29 @@ TPictureInfo CheckFileFormat(const uint8_t* d, size_t size) {
         info.height = static_cast<int32_t>(U32(d + 4));
         info.mipLevels = static_cast<int>(U32(d + 12));
         switch (U32(d + 16) & 0xFF) {
-            case 0: case 16: info.pixelFormat = FmtA4R4G4B4r; break;
-            case 1: case 17: info.pixelFormat = FmtA1R5G5B5; break;
-            case 2: case 19: info.pixelFormat = FmtR5G6B5; break;
-            case 3: case 20: info.pixelFormat = FmtX1R5G5B5; break;
-            case 13: case 25: info.pixelFormat = FmtPVRTC; break;
-            default: info.pixelFormat = FmtNone; break;
+            case 0:
+            case 16:
+                info.pixelFormat = FmtA4R4G4B4r;
+                break;
+            case 1:
+            case 17:
+                info.pixelFormat = FmtA1R5G5B5;
+                break;
+            case 2:
+            case 19:
+                info.pixelFormat = FmtR5G6B5;
+                break;
+            case 3:
+            case 20:
+                info.pixelFormat = FmtX1R5G5B5;
+                break;
+            case 13:
+            case 25:
+                info.pixelFormat = FmtPVRTC;
+                break;
+            default:
+                info.pixelFormat = FmtNone;
+                break;
         }
         if (info.mipLevels < 1) info.mipLevels = 1;
         return info;
@@ -101,11 +122,16 @@ TPictureInfo CheckFileFormat(const uint8_t* d, size_t size) {
         info.width = static_cast<int32_t>(U32(d + 16));
         info.mipLevels = static_cast<int>(U32(d + 28));
         if (info.mipLevels < 1) info.mipLevels = 1;
-        if (std::memcmp(d + 84, "DXT1", 4) == 0) info.pixelFormat = FmtDXT1;
-        else if (std::memcmp(d + 84, "DXT2", 4) == 0) info.pixelFormat = FmtDXT2;
-        else if (std::memcmp(d + 84, "DXT3", 4) == 0) info.pixelFormat = FmtDXT3;
-        else if (std::memcmp(d + 84, "DXT5", 4) == 0) info.pixelFormat = FmtDXT5;
-        else if (!(U32(d + 80) & 0x4)) info.pixelFormat = UncompressedDDSFormat(d);
+        if (std::memcmp(d + 84, "DXT1", 4) == 0)
+            info.pixelFormat = FmtDXT1;
+        else if (std::memcmp(d + 84, "DXT2", 4) == 0)
+            info.pixelFormat = FmtDXT2;
+        else if (std::memcmp(d + 84, "DXT3", 4) == 0)
+            info.pixelFormat = FmtDXT3;
+        else if (std::memcmp(d + 84, "DXT5", 4) == 0)
+            info.pixelFormat = FmtDXT5;
+        else if (!(U32(d + 80) & 0x4))
+            info.pixelFormat = UncompressedDDSFormat(d);
         return info;
     }
     if (d[0] == 0xFF) {
@@ -130,8 +156,10 @@ TPictureInfo CheckFileFormat(const uint8_t* d, size_t size) {
             info.kind = PicTGA;
             info.width = I16(d + 12);
             info.height = I16(d + 14);
-            info.pixelFormat = bpp == 8 ? FmtP8 : bpp == 16 ? FmtA1R5G5B5 : bpp == 24 ? FmtR8G8B8
-                                                                                     : FmtA8R8G8B8;
+            info.pixelFormat = bpp == 8    ? FmtP8
+                               : bpp == 16 ? FmtA1R5G5B5
+                               : bpp == 24 ? FmtR8G8B8
+                                           : FmtA8R8G8B8;
             if (cmType == 1 && d[7] == 24) info.paletteFormat = PalBGR;
             if (cmType == 1 && d[7] == 32) info.paletteFormat = PalBGRA2;
             return info;
@@ -141,7 +169,8 @@ TPictureInfo CheckFileFormat(const uint8_t* d, size_t size) {
         bool text = true;
         for (int i = 0; i < 5; ++i) {
             const uint8_t c = d[i];
-            if (!(c == 8 || c == '\n' || c == '\r' || c == ' ' || (c >= '0' && c <= '9'))) text = false;
+            if (!(c == 8 || c == '\n' || c == '\r' || c == ' ' || (c >= '0' && c <= '9')))
+                text = false;
         }
         if (text) info.kind = PicTXT;
     }
@@ -167,13 +196,16 @@ std::unique_ptr<TBitmapImage> LoadTGA(const uint8_t* d, size_t size, TRawImage* 
     if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
         throw EError("Unsupported TGA bpp - " + std::to_string(bpp));
     }
-    if (mapped && (bpp != 8 || cmType != 1)) throw EError("Unsupported TGA bpp - " + std::to_string(bpp));
+    if (mapped && (bpp != 8 || cmType != 1))
+        throw EError("Unsupported TGA bpp - " + std::to_string(bpp));
     if (w > MaxSide || h > MaxSide) throw EError("TGA image is too large");
     if (w <= 0 || h <= 0) throw EError("TGA image has no pixels");
     if (mapped && cmStart + cmLength > 256) throw EError("TGA colour map is damaged");
 
-    const uint8_t format = bpp == 8 ? FmtP8 : bpp == 16 ? FmtA1R5G5B5 : bpp == 24 ? FmtR8G8B8
-                                                                             : FmtA8R8G8B8;
+    const uint8_t format = bpp == 8    ? FmtP8
+                           : bpp == 16 ? FmtA1R5G5B5
+                           : bpp == 24 ? FmtR8G8B8
+                                       : FmtA8R8G8B8;
     const uint8_t palFormat = !mapped ? PalNone : cmBits == 24 ? PalBGR : PalBGRA2;
     const size_t entryBytes = (cmBits + 7) / 8;
     const size_t mapBytes = cmType == 1 ? cmLength * entryBytes : 0;
@@ -221,7 +253,8 @@ std::unique_ptr<TBitmapImage> LoadTGA(const uint8_t* d, size_t size, TRawImage* 
             if (static_cast<int32_t>(slot) >= target->paletteSize) break;
             const uint8_t* e = d + 18 + idLength + i * entryBytes;
             uint8_t* o = target->palette + slot * targetEntry;
-            std::memcpy(o, e, targetEntry < static_cast<int>(entryBytes) ? targetEntry : entryBytes);
+            std::memcpy(o, e,
+                        targetEntry < static_cast<int>(entryBytes) ? targetEntry : entryBytes);
         }
     }
 
@@ -244,7 +277,8 @@ std::unique_ptr<TBitmapImage> LoadTGA(const uint8_t* d, size_t size, TRawImage* 
                     runLeft = (header & 0x7F) + 1;
                     runRepeat = header & 0x80;
                     if (runRepeat) {
-                        if (static_cast<size_t>(end - src) < pixelBytes) throw EError("TGA file is truncated");
+                        if (static_cast<size_t>(end - src) < pixelBytes)
+                            throw EError("TGA file is truncated");
                         runPixel = src;
                         src += pixelBytes;
                     }
@@ -252,7 +286,8 @@ std::unique_ptr<TBitmapImage> LoadTGA(const uint8_t* d, size_t size, TRawImage* 
                 if (runRepeat) {
                     std::memcpy(&row[x * pixelBytes], runPixel, pixelBytes);
                 } else {
-                    if (static_cast<size_t>(end - src) < pixelBytes) throw EError("TGA file is truncated");
+                    if (static_cast<size_t>(end - src) < pixelBytes)
+                        throw EError("TGA file is truncated");
                     std::memcpy(&row[x * pixelBytes], src, pixelBytes);
                     src += pixelBytes;
                 }
@@ -295,23 +330,28 @@ std::unique_ptr<TBitmapImage> LoadDDS(const uint8_t* d, size_t size, TRawImage* 
         uint32_t px[16];
         for (int32_t by = 0; by < h && by * 4 < target->height; ++by) {
             for (int32_t bx = 0; bx < w; ++bx) {
-                DecodeDXTBlock(format, d + 128 + rowBytes * by + static_cast<size_t>(bx) * BytesPerUnit(format), px);
+                DecodeDXTBlock(
+                    format,
+                    d + 128 + rowBytes * by + static_cast<size_t>(bx) * BytesPerUnit(format), px);
                 for (int i = 0; i < 16; ++i) {
                     uint32_t c = px[i];
                     const uint32_t a = c >> 24;
                     if (format == FmtDXT2 && a > 0) {
                         uint32_t out = c & 0xFF000000u;
                         for (int shift = 0; shift < 24; shift += 8) {
-                            out |= std::min<uint32_t>(255, ((c >> shift) & 0xFF) * 255 / a) << shift;
+                            out |= std::min<uint32_t>(255, ((c >> shift) & 0xFF) * 255 / a)
+                                   << shift;
                         }
                         c = out;
                     }
-                    std::memcpy(&argb[(static_cast<size_t>(i / 4) * w * 4 + bx * 4 + i % 4) * 4], &c, 4);
+                    std::memcpy(&argb[(static_cast<size_t>(i / 4) * w * 4 + bx * 4 + i % 4) * 4],
+                                &c, 4);
                 }
             }
             for (int r = 0; r < 4 && by * 4 + r < target->height; ++r) {
-                ConvertLine(&argb[static_cast<size_t>(r) * w * 16], target->Row(by * 4 + r), FmtA8R8G8B8,
-                            std::min(w * 4, target->width), PalNone, nullptr, target->pixelFormat);
+                ConvertLine(&argb[static_cast<size_t>(r) * w * 16], target->Row(by * 4 + r),
+                            FmtA8R8G8B8, std::min(w * 4, target->width), PalNone, nullptr,
+                            target->pixelFormat);
             }
         }
         return made;
@@ -346,7 +386,8 @@ std::unique_ptr<TBitmapImage> LoadPVR(const uint8_t* d, size_t size, TRawImage* 
     }
     for (int32_t r = 0; r < h; ++r) {
         const int32_t y = bottomUp ? h - 1 - r : r;
-        if (y < target->height) PutRow(d + headerSize + rowBytes * r, info.pixelFormat, w, nullptr, *target, y);
+        if (y < target->height)
+            PutRow(d + headerSize + rowBytes * r, info.pixelFormat, w, nullptr, *target, y);
     }
     return made;
 }
@@ -361,8 +402,10 @@ std::unique_ptr<TBitmapImage> LoadTXT(const char* text, size_t length) {
     // ends a word.
     std::vector<std::string> lines(1);
     for (size_t i = 0; i < length; ++i) {
-        if (text[i] == '\n') lines.emplace_back();
-        else lines.back() += text[i];
+        if (text[i] == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += text[i];
     }
     auto words = [](const std::string& line) {
         std::vector<std::string> out;
@@ -385,10 +428,14 @@ std::unique_ptr<TBitmapImage> LoadTXT(const char* text, size_t length) {
         int64_t v = 0;
         for (char c : digits) {
             int digit;
-            if (c >= '0' && c <= '9') digit = c - '0';
-            else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-            else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-            else throw EError("TXT: bad number - " + word);
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else
+                throw EError("TXT: bad number - " + word);
             v = v * (hex ? 16 : 10) + digit;
         }
         return v;
@@ -403,7 +450,8 @@ std::unique_ptr<TBitmapImage> LoadTXT(const char* text, size_t length) {
     for (int line = 1; line <= 3; ++line) {
         if (line < static_cast<int>(lines.size())) {
             const std::vector<std::string> ws = words(lines[line]);
-            for (size_t i = 0; i < 3 && i < ws.size(); ++i) rgb[i] = static_cast<uint32_t>(number(ws[i]) & 0xFF);
+            for (size_t i = 0; i < 3 && i < ws.size(); ++i)
+                rgb[i] = static_cast<uint32_t>(number(ws[i]) & 0xFF);
         }
         colors[line - 1] = 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
     }
@@ -412,9 +460,11 @@ std::unique_ptr<TBitmapImage> LoadTXT(const char* text, size_t length) {
     for (int32_t y = 0; y < picture->height; ++y) {
         uint8_t* row = picture->Row(y);
         for (int32_t x = 0; x < picture->width; ++x) {
-            const bool edge = x == 0 || y == 0 || x == picture->width - 1 || y == picture->height - 1;
+            const bool edge =
+                x == 0 || y == 0 || x == picture->width - 1 || y == picture->height - 1;
             const TColor c = edge ? colors[1] : colors[0];
-            for (int i = 0; i < 4; ++i) row[x * 4 + i] = static_cast<uint8_t>(c >> (8 * i));
+            for (int i = 0; i < 4; ++i)
+                row[x * 4 + i] = static_cast<uint8_t>(c >> (8 * i));
         }
     }
     struct TText {
@@ -450,7 +500,7 @@ size_t SaveTGASize(const TRawImage& image) {
                       : image.pixelFormat == FmtR8G8B8   ? 3
                       : image.pixelFormat == FmtX8R8G8B8 ? 4
                       : image.pixelFormat == FmtA8R8G8B8 ? 4
-                                                          : 0;
+                                                         : 0;
     if (bytes == 0 || image.width <= 0 || image.height <= 0) return 0;
     size_t need = 18 + static_cast<size_t>(image.width) * image.height * bytes;
     if (image.pixelFormat == FmtP8 && image.palette && image.paletteFormat != PalNone) {
@@ -467,7 +517,8 @@ size_t SaveTGA(uint8_t* buffer, size_t bufferSize, const TRawImage& image) {
     }
     if (!buffer || bufferSize < need) throw EError("SaveTGA: buffer is too small!");
     const int bytes = image.pixelFormat == FmtP8 ? 1 : image.pixelFormat == FmtR8G8B8 ? 3 : 4;
-    const bool withPalette = image.pixelFormat == FmtP8 && image.palette && image.paletteFormat != PalNone;
+    const bool withPalette =
+        image.pixelFormat == FmtP8 && image.palette && image.paletteFormat != PalNone;
     std::memset(buffer, 0, 18);
     const int entry = PaletteEntrySize(image.paletteFormat);
     if (withPalette) {

@@ -8,7 +8,9 @@
 namespace orv {
 namespace {
 
-uint16_t Load16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t Load16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 uint32_t Load32(const uint8_t* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
@@ -17,11 +19,16 @@ void Store16(uint8_t* p, uint32_t v) {
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 void Store32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-bool Decodable(uint8_t f) { return f >= FmtP8 && f <= FmtA8R8G8B8; }
-bool Encodable(uint8_t f) { return f >= FmtX1R5G5B5 && f <= FmtA8R8G8B8; }
+bool Decodable(uint8_t f) {
+    return f >= FmtP8 && f <= FmtA8R8G8B8;
+}
+bool Encodable(uint8_t f) {
+    return f >= FmtX1R5G5B5 && f <= FmtA8R8G8B8;
+}
 
 }  // namespace
 
@@ -56,8 +63,10 @@ uint32_t DecodePixel(const uint8_t* src, uint8_t format, uint8_t paletteFormat,
         case FmtR8G8B8:
             return 0xFF000000u | uint32_t{src[2]} << 16 | uint32_t{src[1]} << 8 | src[0];
         case FmtX8R8G8B8:
-        case FmtA8R8G8B8: return Load32(src);
-        default: return 0;
+        case FmtA8R8G8B8:
+            return Load32(src);
+        default:
+            return 0;
     }
 }
 
@@ -83,8 +92,11 @@ void EncodePixel(uint32_t c, uint8_t* dst, uint8_t format) {
             dst[2] = static_cast<uint8_t>(c >> 16);
             break;
         case FmtX8R8G8B8:
-        case FmtA8R8G8B8: Store32(dst, c); break;
-        default: break;
+        case FmtA8R8G8B8:
+            Store32(dst, c);
+            break;
+        default:
+            break;
     }
 }
 
@@ -113,9 +125,11 @@ void ConvertLine(const uint8_t* src, uint8_t* dst, uint8_t srcFormat, int count,
         const uint8_t* s = src + static_cast<size_t>(done) * srcBytes;
         uint8_t* d = dst + static_cast<size_t>(done) * dstBytes;
         for (int i = 0; i < n; ++i) {
-            buffer[i] = DecodePixel(s + i * srcBytes, srcFormat, paletteFormat, palette, paletteCount);
+            buffer[i] =
+                DecodePixel(s + i * srcBytes, srcFormat, paletteFormat, palette, paletteCount);
         }
-        for (int i = 0; i < n; ++i) EncodePixel(buffer[i], d + i * dstBytes, dstFormat);
+        for (int i = 0; i < n; ++i)
+            EncodePixel(buffer[i], d + i * dstBytes, dstFormat);
     }
 }
 

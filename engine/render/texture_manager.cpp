@@ -27,8 +27,9 @@ std::atomic<int> dumpsWritten{0};
 std::unordered_map<const TDxTextureMan*,
                    std::unordered_map<TDxManagedTexture*, std::unique_ptr<TDxManagedTexture>>>&
 ImageTable() {
-    static std::unordered_map<const TDxTextureMan*,
-                              std::unordered_map<TDxManagedTexture*, std::unique_ptr<TDxManagedTexture>>>
+    static std::unordered_map<
+        const TDxTextureMan*,
+        std::unordered_map<TDxManagedTexture*, std::unique_ptr<TDxManagedTexture>>>
         table;
     return table;
 }
@@ -39,26 +40,36 @@ std::mutex& ImageTableLock() {
 
 int32_t PowerOfTwoAtLeast(int32_t n, int32_t minimum) {
     int32_t p = minimum;
-    while (p < n) p <<= 1;
+    while (p < n)
+        p <<= 1;
     return p;
 }
 
 std::string Hex4(const void* p) {
     char buf[8];
-    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>((reinterpret_cast<uintptr_t>(p) >> 4) & 0xFFFF));
+    std::snprintf(buf, sizeof buf, "%04X",
+                  static_cast<unsigned>((reinterpret_cast<uintptr_t>(p) >> 4) & 0xFFFF));
     return buf;
 }
 
-std::string Num(int64_t v) { return std::to_string(v); }
+std::string Num(int64_t v) {
+    return std::to_string(v);
+}
 
 }  // namespace
 
-TDxTextureMan* TextureManager() { return globalManager.load(); }
-void SetTextureManager(TDxTextureMan* manager) { globalManager.store(manager); }
+TDxTextureMan* TextureManager() {
+    return globalManager.load();
+}
+void SetTextureManager(TDxTextureMan* manager) {
+    globalManager.store(manager);
+}
 
 // ---- images ----
 
-std::string TDxManagedTexture::Identifier() const { return Hex4(this); }
+std::string TDxManagedTexture::Identifier() const {
+    return Hex4(this);
+}
 
 void TDxManagedTexture::Lock(int level) {
     if (!sysTexture && !sysSurface) {
@@ -93,8 +104,10 @@ TRawImage TDxManagedTexture::GetRawImage() {
 
 void TDxManagedTexture::Unlock() {
     if (!locked) return;
-    if (sysTexture) sysTexture->UnlockRect(lockLevel);
-    else if (sysSurface) sysSurface->UnlockRect();
+    if (sysTexture)
+        sysTexture->UnlockRect(lockLevel);
+    else if (sysSurface)
+        sysSurface->UnlockRect();
     locked = false;
     data = nullptr;
     online = false;
@@ -114,8 +127,10 @@ void TDxManagedTexture::SetAsRenderTarget() {
 
 TDxTextureMan::TDxTextureMan(std::shared_ptr<TGraphicsDevice> device, int64_t budgetKB)
     : device_(std::move(device)), budget_(budgetKB * 1024) {
-    for (int i = 1; i <= 960; ++i) freeList_[i] = 63 + i;
-    for (int i = 1; i <= 64; ++i) metaList_[i] = i - 1;
+    for (int i = 1; i <= 960; ++i)
+        freeList_[i] = 63 + i;
+    for (int i = 1; i <= 64; ++i)
+        metaList_[i] = i - 1;
 }
 
 TDxTextureMan::~TDxTextureMan() {
@@ -139,9 +154,10 @@ TDeviceResult TDxTextureMan::CreateDescriptorTexture(int index) {
     if (IsDeviceBlockFormat(d.format)) size /= 16;
     if (used_ + size > budget_) return DevErrOutOfVideoMemory;
     std::shared_ptr<TDeviceTexture> texture;
-    const TDeviceResult r = device_->CreateTexture(d.width, d.height, d.mipLevels,
-                                                   d.flags & TexRenderTargetUsable ? uint32_t{UsageRenderTarget} : 0u,
-                                                   d.format, PoolDefault, texture);
+    const TDeviceResult r =
+        device_->CreateTexture(d.width, d.height, d.mipLevels,
+                               d.flags & TexRenderTargetUsable ? uint32_t{UsageRenderTarget} : 0u,
+                               d.format, PoolDefault, texture);
     if (r == DevErrOutOfVideoMemory) return r;
     if (r < 0) throw EError("DxTexMan: cannot create texture - " + ErrorText(r));
     if (!texture) {
@@ -180,14 +196,15 @@ void TDxTextureMan::ReturnFreeDescriptor(int index) {
     ++freeCount_;
 }
 
-TDxManagedTexture* TDxTextureMan::AllocImage(int32_t w, int32_t h, int32_t reserveW, int32_t reserveH,
-                                             uint8_t format, uint8_t request, const std::string& name) {
+TDxManagedTexture* TDxTextureMan::AllocImage(int32_t w, int32_t h, int32_t reserveW,
+                                             int32_t reserveH, uint8_t format, uint8_t request,
+                                             const std::string& name) {
     TLockGuard guard(lock_);
     auto made = std::make_unique<TDxManagedTexture>(*this);
     TDxManagedTexture& img = *made;
     try {
-        LogLine("AllocImage(" + Num(w) + "," + Num(h) + "," + Num(format) + "," + Num(request) + "," + name +
-                    ")=" + img.Identifier() + " thread: " + CurrentThreadName(),
+        LogLine("AllocImage(" + Num(w) + "," + Num(h) + "," + Num(format) + "," + Num(request) +
+                    "," + name + ")=" + img.Identifier() + " thread: " + CurrentThreadName(),
                 LogTextures);
         img.name = name.substr(0, 15);
         if (w < 1 || h < 1 || w > 8192 || h > 8192) throw EError("Invalid image size");
@@ -203,7 +220,8 @@ TDxManagedTexture* TDxTextureMan::AllocImage(int32_t w, int32_t h, int32_t reser
         img.height = h;
         img.online = img.placed = false;
         const bool compressed = IsBlockCompressed(format);
-        if (compressed && (request & ReqRenderTarget)) throw EWarning("Can't create compressed RT texture");
+        if (compressed && (request & ReqRenderTarget))
+            throw EWarning("Can't create compressed RT texture");
         if (request & ReqRenderTarget) {
             LogLine("RT-texture", LogTextures);
             img.flags = TexRenderTarget;
@@ -248,12 +266,14 @@ TDxManagedTexture* TDxTextureMan::AllocImage(int32_t w, int32_t h, int32_t reser
             for (int attempt = 0;; ++attempt) {
                 TDeviceResult r;
                 if (request & ReqOwnTexture) {
-                    r = device_->CreateTexture(w, h, levels, 0, devFormat, PoolSystemMem, img.sysTexture);
+                    r = device_->CreateTexture(w, h, levels, 0, devFormat, PoolSystemMem,
+                                               img.sysTexture);
                 } else {
                     r = device_->CreateImageSurface(w, h, devFormat, img.sysSurface);
                 }
                 if (r >= 0 && (img.sysTexture || img.sysSurface)) break;
-                if (attempt == 1) throw EError("DxTexMan: cannot create sysmem texture - " + ErrorText(r));
+                if (attempt == 1)
+                    throw EError("DxTexMan: cannot create sysmem texture - " + ErrorText(r));
                 SleepMs(250);
             }
             if (request & ReqOwnTexture) {
@@ -298,7 +318,8 @@ bool TDxTextureMan::PlacePacked(TDxManagedTexture& img) {
                 score = 5000;
                 rect = static_cast<int>(i);
             } else if (score < 5000 && fw > w && fh > h) {
-                const int64_t s = w + h - fw - fh - Round(0.1 * (useCounter_ - desc_[m].lastUse)) + 4999;
+                const int64_t s =
+                    w + h - fw - fh - Round(0.1 * (useCounter_ - desc_[m].lastUse)) + 4999;
                 if (s > score) {
                     score = s;
                     rect = static_cast<int>(i);
@@ -314,7 +335,9 @@ bool TDxTextureMan::PlacePacked(TDxManagedTexture& img) {
     if (bestScore < 1) {
         if (metaCount_ >= 63) return false;
         const int m = metaList_[metaCount_ + 1];
-        desc_[m] = {nullptr, img.reserveW, img.reserveH, devFormat, img.flags, img.mipLevels, nullptr, 0, -1.0f, true};
+        desc_[m] = {nullptr,   img.reserveW,  img.reserveH, devFormat,
+                    img.flags, img.mipLevels, nullptr,      0,
+                    -1.0f,     true};
         if (CreateDescriptorTexture(m) < 0) {
             desc_[m] = {};
             return false;
@@ -324,7 +347,9 @@ bool TDxTextureMan::PlacePacked(TDxManagedTexture& img) {
         ++metaCount_;
         desc_[m].lastUse = static_cast<float>(useCounter_);
         LogLine("MO: metatexture created - " + Num(m) + " for " + img.Identifier(), LogTextures);
-        bestScore = w == img.reserveW && h == img.reserveH ? 10000 : w == img.reserveW || h == img.reserveH ? 5000 : 1;
+        bestScore = w == img.reserveW && h == img.reserveH   ? 10000
+                    : w == img.reserveW || h == img.reserveH ? 5000
+                                                             : 1;
         best = m;
         bestRect = 0;
     }
@@ -340,8 +365,10 @@ bool TDxTextureMan::PlacePacked(TDxManagedTexture& img) {
         r = meta.freeRects.back();
         meta.freeRects.pop_back();
     } else if (bestScore == 5000) {
-        if (w == free.Width()) r.top += h;
-        else r.left += w;
+        if (w == free.Width())
+            r.top += h;
+        else
+            r.left += w;
     } else if (free.Width() - w < free.Height() - h) {
         r = {free.left, free.top + h, free.left + w, free.bottom};
         meta.freeRects.push_back({free.left + w, free.top, free.right, free.bottom});
@@ -380,8 +407,10 @@ void TDxTextureMan::MakeOnline(TTexture* image) {
                 if (img->flags & TexOwnTexture) {
                     if (freeCount_ > 0) {
                         const int index = freeList_[freeCount_];
-                        desc_[index] = {nullptr, img->width, img->height, GetD3Dfmt(img->pixelFormat), img->flags,
-                                        img->mipLevels, img, 0, -1.0f, false};
+                        desc_[index] = {
+                            nullptr,    img->width,     img->height, GetD3Dfmt(img->pixelFormat),
+                            img->flags, img->mipLevels, img,         0,
+                            -1.0f,      false};
                         if (CreateDescriptorTexture(index) >= 0) {
                             TakeFreeDescriptor(index);
                             img->index = index;
@@ -423,7 +452,8 @@ void TDxTextureMan::MakeOnline(TTexture* image) {
                 }
                 const TRect rect{0, 0, img->width, img->height};
                 const TPoint at{img->left, img->top};
-                CheckResult(device_->CopyRects(img->sysSurface, &rect, 1, level0, &at), "CopyRects");
+                CheckResult(device_->CopyRects(img->sysSurface, &rect, 1, level0, &at),
+                            "CopyRects");
             }
         }
         img->online = true;
@@ -467,7 +497,8 @@ void TDxTextureMan::FreeImage(TTexture* image) {
             meta.images.pop_back();
         }
         if (meta.freeRects.size() < MaxMetaFreeRects) {
-            meta.freeRects.push_back({img->left, img->top, img->left + img->width, img->top + img->height});
+            meta.freeRects.push_back(
+                {img->left, img->top, img->left + img->width, img->top + img->height});
         }
         std::vector<TRect>& rects = meta.freeRects;
         for (bool mergedAny = true; mergedAny;) {
@@ -506,7 +537,8 @@ void TDxTextureMan::ReleaseDescriptor(int index) {
     if (index >= MetatextureCount) {
         if (d.owner) Unplace(*d.owner);
     } else {
-        for (TDxManagedTexture* img : meta_[index].images) Unplace(*img);
+        for (TDxManagedTexture* img : meta_[index].images)
+            Unplace(*img);
         meta_[index] = {};
     }
     used_ -= d.size;
@@ -518,8 +550,10 @@ void TDxTextureMan::FreeVidMem() {
     if (freeCount_ == 960 && metaCount_ == 0) return;
     try {
         std::vector<int> list;
-        for (int p = freeCount_ + 1; p <= 960; ++p) list.push_back(freeList_[p]);
-        for (int p = 1; p <= metaCount_; ++p) list.push_back(metaList_[p]);
+        for (int p = freeCount_ + 1; p <= 960; ++p)
+            list.push_back(freeList_[p]);
+        for (int p = 1; p <= metaCount_; ++p)
+            list.push_back(metaList_[p]);
         std::stable_sort(list.begin(), list.end(),
                          [&](int a, int b) { return desc_[a].lastUse > desc_[b].lastUse; });
         const int64_t limit = std::min(used_ / 4 + budget_ / 16 + 262144, budget_ / 6);
@@ -559,11 +593,14 @@ void TDxTextureMan::ReleaseAll() {
             if (desc_[i].texture || desc_[i].inUse) ReleaseDescriptor(i);
             desc_[i] = {};
         }
-        for (TMetatexture& m : meta_) m = {};
+        for (TMetatexture& m : meta_)
+            m = {};
         used_ = 0;
-        for (int i = 1; i <= 960; ++i) freeList_[i] = 63 + i;
+        for (int i = 1; i <= 960; ++i)
+            freeList_[i] = 63 + i;
         freeCount_ = 960;
-        for (int i = 1; i <= 64; ++i) metaList_[i] = i - 1;
+        for (int i = 1; i <= 64; ++i)
+            metaList_[i] = i - 1;
         metaCount_ = 0;
     } catch (const TBaseException& e) {
         throw EError("Texman RO: " + e.Text());
@@ -579,7 +616,8 @@ bool TDxTextureMan::CanCreate(int32_t w, int32_t h, uint8_t request, uint8_t for
     }
     (void)devFormat;
     const TFormatSupport support = CurrentFormatSupport();
-    if (request & ReqRenderTarget ? !support.renderTarget[format] : !support.texture[format]) return false;
+    if (request & ReqRenderTarget ? !support.renderTarget[format] : !support.texture[format])
+        return false;
     if (w < 1 || h < 1) return false;
     if (request & ReqPowerOfTwo) {
         w = PowerOfTwoAtLeast(w, 1);
@@ -590,7 +628,8 @@ bool TDxTextureMan::CanCreate(int32_t w, int32_t h, uint8_t request, uint8_t for
         if ((caps_.textureCaps & TexCapsPow2) && !pow2) return false;
         if ((caps_.textureCaps & TexCapsSquareOnly) && w != h) return false;
     }
-    if (caps_.maxTextureWidth > 0 && (w > caps_.maxTextureWidth || h > caps_.maxTextureHeight)) return false;
+    if (caps_.maxTextureWidth > 0 && (w > caps_.maxTextureWidth || h > caps_.maxTextureHeight))
+        return false;
     return true;
 }
 
@@ -628,7 +667,8 @@ void TDxTextureMan::Dump(const std::string& reason) {
         out << p << " - " << metaList_[p];
         if (p <= metaCount_) {
             out << " ( ";
-            for (TDxManagedTexture* img : meta_[metaList_[p]].images) out << img->Identifier() << " ";
+            for (TDxManagedTexture* img : meta_[metaList_[p]].images)
+                out << img->Identifier() << " ";
             out << ")";
         }
         out << "\r\n";
@@ -636,13 +676,14 @@ void TDxTextureMan::Dump(const std::string& reason) {
     out << "Metatextures details:\r\n";
     for (int p = 1; p <= metaCount_; ++p) {
         const int m = metaList_[p];
-        out << m << ": " << desc_[m].width << "x" << desc_[m].height << "," << FormatName(desc_[m].format) << "\r\n";
+        out << m << ": " << desc_[m].width << "x" << desc_[m].height << ","
+            << FormatName(desc_[m].format) << "\r\n";
         int i = 0;
         for (TDxManagedTexture* img : meta_[m].images) {
             char num[16];
             std::snprintf(num, sizeof num, "%4d", i++);
-            out << num << ": " << img->Identifier() << " - " << img->width << "x" << img->height << " at "
-                << img->left << "," << img->top << " - " << img->name << "\r\n";
+            out << num << ": " << img->Identifier() << " - " << img->width << "x" << img->height
+                << " at " << img->left << "," << img->top << " - " << img->name << "\r\n";
         }
         if (!meta_[m].freeRects.empty()) {
             out << "  Free rects:\r\n";
@@ -650,7 +691,8 @@ void TDxTextureMan::Dump(const std::string& reason) {
             for (const TRect& r : meta_[m].freeRects) {
                 char num[16];
                 std::snprintf(num, sizeof num, "%4d", k++);
-                out << num << ": " << r.left << "," << r.top << " - " << r.right << "," << r.bottom << "\r\n";
+                out << num << ": " << r.left << "," << r.top << " - " << r.right << "," << r.bottom
+                    << "\r\n";
             }
         }
     }

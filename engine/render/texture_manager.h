@@ -93,12 +93,13 @@ private:
 class TTextureMan {
 public:
     virtual ~TTextureMan() = default;
-    virtual TDxManagedTexture* AllocImage(int32_t width, int32_t height, int32_t reserveW, int32_t reserveH,
-                                          uint8_t pixelFormat, uint8_t requestFlags,
-                                          const std::string& name) = 0;
+    virtual TDxManagedTexture* AllocImage(int32_t width, int32_t height, int32_t reserveW,
+                                          int32_t reserveH, uint8_t pixelFormat,
+                                          uint8_t requestFlags, const std::string& name) = 0;
     virtual void FreeImage(TTexture* image) = 0;
     virtual void MakeOnline(TTexture* image) = 0;
-    virtual bool CanCreate(int32_t width, int32_t height, uint8_t requestFlags, uint8_t pixelFormat) = 0;
+    virtual bool CanCreate(int32_t width, int32_t height, uint8_t requestFlags,
+                           uint8_t pixelFormat) = 0;
     virtual std::string GetStatus(int kind) = 0;
     virtual void Dump(const std::string& reason) = 0;
 };
@@ -134,10 +135,12 @@ public:
     TDxTextureMan& operator=(const TDxTextureMan&) = delete;
 
     TDxManagedTexture* AllocImage(int32_t width, int32_t height, int32_t reserveW, int32_t reserveH,
-                                  uint8_t pixelFormat, uint8_t requestFlags, const std::string& name) override;
+                                  uint8_t pixelFormat, uint8_t requestFlags,
+                                  const std::string& name) override;
     void FreeImage(TTexture* image) override;
     void MakeOnline(TTexture* image) override;
-    bool CanCreate(int32_t width, int32_t height, uint8_t requestFlags, uint8_t pixelFormat) override;
+    bool CanCreate(int32_t width, int32_t height, uint8_t requestFlags,
+                   uint8_t pixelFormat) override;
     std::string GetStatus(int kind) override;
     void Dump(const std::string& reason) override;
     void ReleaseAll();
@@ -166,8 +169,8 @@ private:
     bool PlacePacked(TDxManagedTexture& image);
     void FreeVidMem();
     void ReleaseDescriptor(int index);
-    int FreeListPosition(int index) const;   // position in the used part, 0 if absent
-    int MetaListPosition(int index) const;   // position in the in-use part, 0 if absent
+    int FreeListPosition(int index) const;  // position in the used part, 0 if absent
+    int MetaListPosition(int index) const;  // position in the in-use part, 0 if absent
     void TakeFreeDescriptor(int index);
     void ReturnFreeDescriptor(int index);
     void Unplace(TDxManagedTexture& image);
@@ -179,7 +182,7 @@ private:
     TMetatexture meta_[MetatextureCount];
     int freeList_[961] = {};  // positions 1..960; the free ones at 1..freeCount_
     int freeCount_ = 960;
-    int metaList_[65] = {};   // positions 1..64; in use at 1..metaCount_
+    int metaList_[65] = {};  // positions 1..64; in use at 1..metaCount_
     int metaCount_ = 0;
     int64_t budget_ = 0;
     int64_t used_ = 0;

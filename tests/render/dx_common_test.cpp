@@ -7,16 +7,20 @@
 namespace orv {
 namespace {
 
-TFormatSupport Support(std::initializer_list<uint8_t> textures, std::initializer_list<uint8_t> targets) {
+TFormatSupport Support(std::initializer_list<uint8_t> textures,
+                       std::initializer_list<uint8_t> targets) {
     TFormatSupport s;
-    for (uint8_t f : textures) s.texture[f] = true;
-    for (uint8_t f : targets) s.renderTarget[f] = true;
+    for (uint8_t f : textures)
+        s.texture[f] = true;
+    for (uint8_t f : targets)
+        s.renderTarget[f] = true;
     return s;
 }
 
 TEST(ChoosePixelFormats, ByMemoryAndSupport) {
-    const TFormatSupport full = Support({FmtA8R8G8B8, FmtA4R4G4B4, FmtX8R8G8B8, FmtR5G6B5, FmtX1R5G5B5},
-                                        {FmtA8R8G8B8, FmtX8R8G8B8, FmtR5G6B5, FmtA4R4G4B4});
+    const TFormatSupport full =
+        Support({FmtA8R8G8B8, FmtA4R4G4B4, FmtX8R8G8B8, FmtR5G6B5, FmtX1R5G5B5},
+                {FmtA8R8G8B8, FmtX8R8G8B8, FmtR5G6B5, FmtA4R4G4B4});
     const TChosenFormats plenty = ChooseFormatsFor(full, 256u << 20, 60);
     EXPECT_EQ(plenty.trueColorAlpha, FmtA8R8G8B8);
     EXPECT_EQ(plenty.trueColorAlphaLow, FmtA4R4G4B4);
@@ -34,7 +38,8 @@ TEST(ChoosePixelFormats, ByMemoryAndSupport) {
     EXPECT_EQ(scarce.indexed, FmtR5G6B5);
     EXPECT_EQ(scarce.indexedAlpha, FmtA4R4G4B4);
     // Without A8R8G8B8 textures.
-    const TChosenFormats noArgb = ChooseFormatsFor(Support({FmtA4R4G4B4, FmtR5G6B5}, {}), 256u << 20, 60);
+    const TChosenFormats noArgb =
+        ChooseFormatsFor(Support({FmtA4R4G4B4, FmtR5G6B5}, {}), 256u << 20, 60);
     EXPECT_EQ(noArgb.trueColorAlpha, FmtA4R4G4B4);
     EXPECT_EQ(noArgb.trueColorAlphaLow, FmtA4R4G4B4);
     EXPECT_EQ(noArgb.alphaNormal, 0);
@@ -49,16 +54,19 @@ TEST(ChoosePixelFormats, ByMemoryAndSupport) {
 TEST(FullScreenMode, SmallestFitWithTheDesktopsShape) {
     const TDisplayMode desktop{1600, 1200, 60, DevFmtX8R8G8B8};
     TDisplayMode chosen;
-    ASSERT_TRUE(TDXCommon::ChooseFullScreenMode({{1024, 768}, {800, 600}}, desktop, 800, 600, chosen));
+    ASSERT_TRUE(
+        TDXCommon::ChooseFullScreenMode({{1024, 768}, {800, 600}}, desktop, 800, 600, chosen));
     EXPECT_EQ(chosen.width, 800);
-    ASSERT_TRUE(TDXCommon::ChooseFullScreenMode({{1024, 768}, {1280, 1024}}, desktop, 800, 600, chosen));
+    ASSERT_TRUE(
+        TDXCommon::ChooseFullScreenMode({{1024, 768}, {1280, 1024}}, desktop, 800, 600, chosen));
     EXPECT_EQ(chosen.width, 1024);  // centred: offset (112, 84)
     EXPECT_FALSE(TDXCommon::ChooseFullScreenMode({{1280, 720}}, desktop, 800, 600, chosen));
 }
 
 TEST(DeviceResult, TextsAndCheck) {
     EXPECT_EQ(ErrorText(DevErrDeviceLost),
-              "The device is lost and cannot be restored at the current time, so rendering is not possible.");
+              "The device is lost and cannot be restored at the current time, so rendering is not "
+              "possible.");
     EXPECT_EQ(ErrorText(-5), "Unrecognized Error");
     EXPECT_EQ(FormatName(DevFmtA4R4G4B4), "A4R4G4B4");
     EXPECT_EQ(FormatName(DevFmtDXT5), "DXT5");
@@ -68,8 +76,10 @@ TEST(DeviceResult, TextsAndCheck) {
         CheckResult(DevErrOutOfVideoMemory, "Create VB partbuf");
         ADD_FAILURE();
     } catch (const EError& e) {
-        EXPECT_EQ(e.Text(), "Create VB partbuf DX method returned error: Direct3D does not have enough display memory "
-                            "to perform the operation.");
+        EXPECT_EQ(e.Text(),
+                  "Create VB partbuf DX method returned error: Direct3D does not have enough "
+                  "display memory "
+                  "to perform the operation.");
     }
 }
 

@@ -98,9 +98,11 @@ TEST_F(PainterTest, ClippingSkipsAndStacks) {
     EXPECT_EQ(device->DrawCalls(), 1);
     EXPECT_EQ(device->CountCalls("SetViewport 0,0,50,50"), 1);
     painter->ResetClipping();
-    for (int i = 0; i < 16; ++i) painter->SetClipping({i, 0, 640, 480});
+    for (int i = 0; i < 16; ++i)
+        painter->SetClipping({i, 0, 640, 480});
     EXPECT_EQ(painter->GetClipping(), (TRect{14, 0, 640, 480}));  // the 16th changes nothing
-    for (int i = 0; i < 15; ++i) painter->RestoreClipping();
+    for (int i = 0; i < 15; ++i)
+        painter->RestoreClipping();
     EXPECT_EQ(painter->GetClipping(), (TRect{0, 0, 640, 480}));
     painter->FillRect(700, 0, 710, 10, 0xFFFFFFFF);  // outside: no draw
     EXPECT_EQ(device->DrawCalls(), 1);
@@ -123,9 +125,10 @@ TEST_F(PainterTest, BlendModesChangeOnlyWhatDiffers) {
     device->ClearCalls();
     painter->SetMode(ModeNone);
     painter->SetMode(ModeAdd);
-    EXPECT_EQ(device->Calls(), (std::vector<std::string>{"SetRenderState 27 0", "SetRenderState 27 1",
-                                                         "SetRenderState 171 1", "SetRenderState 19 5",
-                                                         "SetRenderState 20 2"}));
+    EXPECT_EQ(device->Calls(),
+              (std::vector<std::string>{"SetRenderState 27 0", "SetRenderState 27 1",
+                                        "SetRenderState 171 1", "SetRenderState 19 5",
+                                        "SetRenderState 20 2"}));
     device->ClearCalls();
     painter->SetMode(ModeAdd);
     EXPECT_TRUE(device->Calls().empty());
@@ -142,9 +145,11 @@ TEST_F(PainterTest, WriteMaskStack) {
     painter->SetMask(true, false);
     painter->SetMask(true, false);
     EXPECT_EQ(device->Calls(), (std::vector<std::string>{"SetRenderState 168 7"}));
-    for (int i = 2; i < 15; ++i) painter->SetMask(false, true);
+    for (int i = 2; i < 15; ++i)
+        painter->SetMask(false, true);
     EXPECT_THROW(painter->SetMask(true, true), EError);  // the 16th
-    for (int i = 0; i < 15; ++i) painter->ResetMask();
+    for (int i = 0; i < 15; ++i)
+        painter->ResetMask();
     EXPECT_EQ(painter->writeMask, 15);
     EXPECT_THROW(painter->ResetMask(), EError);
 }
@@ -173,7 +178,8 @@ TEST_F(PainterTest, PrimitiveKindsAndTextureCaching) {
 }
 
 TEST_F(PainterTest, CallerArraysAreNeverChanged) {
-    TTexVertex triangle[3] = {{1, 1, 0, 1, 0xFFFFFFFF, 0, 0, 0}, {5, 1, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+    TTexVertex triangle[3] = {{1, 1, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                              {5, 1, 0, 1, 0xFFFFFFFF, 0, 1, 0},
                               {1, 5, 0, 1, 0xFFFFFFFF, 0, 0, 1}};
     TTexVertex copy[3];
     std::memcpy(copy, triangle, sizeof triangle);
@@ -183,7 +189,8 @@ TEST_F(PainterTest, CallerArraysAreNeverChanged) {
     painter->DrawTrgListTex(triangle, 1, image);
     EXPECT_EQ(std::memcmp(copy, triangle, sizeof triangle), 0);
     EXPECT_FLOAT_EQ(TexVertices()[0].x, 8);
-    TParticle particles[3] = {{0, 0, 5, 0xFFFFFFFF, 1, 0, 0}, {1, 1, 0, 0xFFFFFFFF, 1, 0, 0},
+    TParticle particles[3] = {{0, 0, 5, 0xFFFFFFFF, 1, 0, 0},
+                              {1, 1, 0, 0xFFFFFFFF, 1, 0, 0},
                               {2, 2, -3, 0xFFFFFFFF, 1, 0, 0}};
     TParticle particlesCopy[3];
     std::memcpy(particlesCopy, particles, sizeof particles);
@@ -197,11 +204,14 @@ TEST_F(PainterTest, CallerArraysAreNeverChanged) {
 
 TEST_F(PainterTest, BandOfTheMostPointsFitsItsIndexBuffer) {
     std::vector<TBandPoint> points(6000);
-    for (int i = 0; i < 6000; ++i) points[i] = {float(i % 600), float(i / 600), 0, 0xFFFFFFFF, 2, 0, 0};
+    for (int i = 0; i < 6000; ++i)
+        points[i] = {float(i % 600), float(i / 600), 0, 0xFFFFFFFF, 2, 0, 0};
     painter->DrawBand(0, 0, {0, 0, 4}, image, 6000, points.data());  // 5000 are drawn
     EXPECT_EQ(device->Calls().back(), "DrawIndexedPrimitive 4 0 10000 0 9998");
     // A closed ring of four points adds the closing quad.
-    TBandPoint ring[4] = {{0, 0, 0, 1, 2, 0, 0}, {10, 0, 0, 1, 2, 0, 0}, {10, 10, 0, 1, 2, 0, 0},
+    TBandPoint ring[4] = {{0, 0, 0, 1, 2, 0, 0},
+                          {10, 0, 0, 1, 2, 0, 0},
+                          {10, 10, 0, 1, 2, 0, 0},
                           {0, 10, 0, 1, 2, 0, BandCloseStrip}};
     painter->DrawBand(0, 0, {0, 0, 4}, image, 4, ring);
     EXPECT_EQ(device->Calls().back(), "DrawIndexedPrimitive 4 0 8 0 8");
@@ -231,14 +241,16 @@ TEST_F(PainterTest, PaintNestingAndTargets) {
     EXPECT_THROW(painter->BeginPaint(image), EError);  // not usable as a target
     painter->EndPaint();
     painter->BeginPaint(nullptr);
-    for (int i = 0; i < 9; ++i) painter->PushRenderTarget();
+    for (int i = 0; i < 9; ++i)
+        painter->PushRenderTarget();
     EXPECT_THROW(painter->PushRenderTarget(), EError);
-    for (int i = 0; i < 9; ++i) painter->PopRenderTarget();
+    for (int i = 0; i < 9; ++i)
+        painter->PopRenderTarget();
     EXPECT_THROW(painter->ShadedRect(0, 0, 9, 9, 4, 1, 2), EError);
     painter->ShadedRect(0, 0, 9, 9, 3, 0xFF000000, 0x40000000);
     EXPECT_EQ(device->lastPrimitiveCount, 12u);
     std::vector<TColorVertex> c = ColorVertices();
-    EXPECT_EQ(c[0].diffuse >> 24, 0xFFu);          // innermost frame first
+    EXPECT_EQ(c[0].diffuse >> 24, 0xFFu);           // innermost frame first
     EXPECT_EQ(c[8].diffuse >> 24, 0xFFu / 2 + 32);  // the next one: alpha div 2 + 32
     EXPECT_EQ(c[12].diffuse >> 24, (3 * 0x40u + 255) / 4);
     manager.FreeImage(rt);

@@ -28,7 +28,8 @@ TEST(Geometry, VectorsAndAngles) {
 }
 
 TEST(Geometry, PointInTriangle) {
-    const TPoint2 a{0, 0}, b{0, 10}, c{10, 0};  // d = u.x v.y - u.y v.x = -100: the other orientation
+    const TPoint2 a{0, 0}, b{0, 10},
+        c{10, 0};  // d = u.x v.y - u.y v.x = -100: the other orientation
     EXPECT_FALSE(PointInTriangle(a, b, c, {1, 1}));
     EXPECT_TRUE(PointInTriangle(a, c, b, {1, 1}));
     EXPECT_TRUE(PointInTriangle(a, c, b, {0, 0}));
@@ -99,13 +100,14 @@ TEST(Region, OneBitMaskAndScale) {
     // Points count from 1; solid: x < 6 on rows 0-1, x >= 6 on rows 2-3.
     const Case cases[] = {{0, 0, false}, {1, 1, true},  {6, 2, true},   {7, 1, false},
                           {7, 3, true},  {12, 4, true}, {13, 4, false}, {1, 5, false}};
-    for (const Case& c : cases) EXPECT_EQ(region.TestPoint(c.x, c.y), c.solid) << c.x << "," << c.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(region.TestPoint(c.x, c.y), c.solid) << c.x << "," << c.y;
     TBitmapRegion twice(test::FixturePath("mask.bmp"), 2);
     EXPECT_EQ(twice.width, 24);
     EXPECT_FALSE(twice.TestPoint(0, 0));
-    EXPECT_TRUE(twice.TestPoint(3, 3));     // mask pixel (1, 1)
-    EXPECT_FALSE(twice.TestPoint(15, 3));   // mask pixel (7, 1)
-    EXPECT_TRUE(twice.TestPoint(15, 5));    // mask pixel (7, 2)
+    EXPECT_TRUE(twice.TestPoint(3, 3));    // mask pixel (1, 1)
+    EXPECT_FALSE(twice.TestPoint(15, 3));  // mask pixel (7, 1)
+    EXPECT_TRUE(twice.TestPoint(15, 5));   // mask pixel (7, 2)
 }
 
 TEST(Region, DamagedMasksAreRefused) {

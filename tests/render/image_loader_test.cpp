@@ -7,10 +7,10 @@
 
 #include "engine/core/exceptions.h"
 #include "engine/core/files.h"
-#include "engine/render/image_manager.h"
-#include "engine/render/large_image.h"
 #include "engine/core/text_utils.h"
 #include "engine/render/dx_painter.h"
+#include "engine/render/image_manager.h"
+#include "engine/render/large_image.h"
 #include "engine/render/memory_device.h"
 #include "engine/render/picture_drawer.h"
 #include "engine/render/picture_file.h"
@@ -37,7 +37,8 @@ class ImageLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TFormatSupport s;
-        for (uint8_t f : {FmtR5G6B5, FmtX1R5G5B5, FmtA4R4G4B4, FmtR8G8B8, FmtX8R8G8B8, FmtA8R8G8B8, FmtDXT1, FmtDXT5}) {
+        for (uint8_t f : {FmtR5G6B5, FmtX1R5G5B5, FmtA4R4G4B4, FmtR8G8B8, FmtX8R8G8B8, FmtA8R8G8B8,
+                          FmtDXT1, FmtDXT5}) {
             s.texture[f] = true;
         }
         SetCurrentFormatSupport(s);
@@ -46,8 +47,8 @@ protected:
     uint32_t Pixel(TDxManagedTexture* image, int x, int y) {
         image->Lock(0);
         const TRawImage raw = image->GetRawImage();
-        const uint32_t v = DecodePixel(raw.Row(y) + x * BitsPerPixel(raw.pixelFormat) / 8, raw.pixelFormat, PalNone,
-                                       nullptr);
+        const uint32_t v = DecodePixel(raw.Row(y) + x * BitsPerPixel(raw.pixelFormat) / 8,
+                                       raw.pixelFormat, PalNone, nullptr);
         image->Unlock();
         return v;
     }
@@ -70,9 +71,11 @@ TEST_F(ImageLoaderTest, ExtensionsAreTriedInOrderWithPngLast) {
     EXPECT_EQ(Pixel(png, 0, 0), test::ReadPAM("src.pam").At(0, 0));
     TDxManagedTexture* both = LoadImageFromFile(manager, dir + "/both", 512, 512, false, 0);
     EXPECT_EQ(both->width, 3);  // ".txt" comes before ".png"
-    TDxManagedTexture* named = LoadImageFromFile(manager, dir + "/only.png", 512, 512, false, FmtA4R4G4B4);
+    TDxManagedTexture* named =
+        LoadImageFromFile(manager, dir + "/only.png", 512, 512, false, FmtA4R4G4B4);
     EXPECT_EQ(named->pixelFormat, FmtA4R4G4B4);
-    for (auto* i : {x, png, both, named}) manager.FreeImage(i);
+    for (auto* i : {x, png, both, named})
+        manager.FreeImage(i);
 }
 
 TEST_F(ImageLoaderTest, JpegWithRawAlphaBecomesArgb) {
@@ -109,10 +112,12 @@ TEST_F(ImageLoaderTest, BlockPicturesOnADeviceWithoutThemAreDecoded) {
     s.texture[FmtR5G6B5] = s.texture[FmtA8R8G8B8] = true;
     SetCurrentFormatSupport(s);
     const test::TArgbPicture ref = test::ReadPAM("dds_dxt1_ref.pam");
-    TDxManagedTexture* image = LoadImageFromFile(manager, test::FixturePath("dds_dxt1.dds"), 0, 0, false, 0);
+    TDxManagedTexture* image =
+        LoadImageFromFile(manager, test::FixturePath("dds_dxt1.dds"), 0, 0, false, 0);
     EXPECT_EQ(image->pixelFormat, FmtR5G6B5);  // DXT1's fallback
     for (int y = 0; y < 16; y += 5) {
-        for (int x = 0; x < 16; x += 5) EXPECT_LE(test::ChannelDifference(Pixel(image, x, y), ref.At(x, y)), 8);
+        for (int x = 0; x < 16; x += 5)
+            EXPECT_LE(test::ChannelDifference(Pixel(image, x, y), ref.At(x, y)), 8);
     }
     manager.FreeImage(image);
 }
@@ -125,8 +130,10 @@ TEST_F(ImageLoaderTest, FailuresNameThePicture) {
     const Case cases[] = {
         {"missing", "", "missing not found"},
         {"bad.tga", cut, "bad.tga - Loading failed: TGA file is truncated"},
-        {"odd.tga", "BM this is no picture", "odd.tga - Loading failed: image format not supported"},
-        {"cut.png", test::ReadFixture("png32.png").substr(0, 60), "cut.png - Loading failed: PNG: "},
+        {"odd.tga", "BM this is no picture",
+         "odd.tga - Loading failed: image format not supported"},
+        {"cut.png", test::ReadFixture("png32.png").substr(0, 60),
+         "cut.png - Loading failed: PNG: "},
         {"cut.jpg", test::ReadFixture("quad.jpg").substr(0, 100), "cut.jpg - Loading failed: JPEG"},
     };
     for (const Case& c : cases) {
@@ -152,7 +159,9 @@ TEST_F(ImageLoaderTest, LargeImageIsCutIntoTiles) {
     // 600 x 300 in tiles of 256: 3 columns, 2 rows; full tiles own textures, edges packed.
     TBitmapImage picture(600, 0, PalNone, FmtR8G8B8, 300);
     for (int y = 0; y < 300; ++y) {
-        for (int x = 0; x < 600; ++x) EncodePixel(0xFF000000u | (x & 0xFF) << 8 | (y & 0xFF), picture.Row(y) + x * 3, FmtR8G8B8);
+        for (int x = 0; x < 600; ++x)
+            EncodePixel(0xFF000000u | (x & 0xFF) << 8 | (y & 0xFF), picture.Row(y) + x * 3,
+                        FmtR8G8B8);
     }
     std::vector<uint8_t> tga(SaveTGASize(picture));
     SaveTGA(tga.data(), tga.size(), picture);
@@ -200,11 +209,14 @@ TEST_F(ImageLoaderTest, PictureDrawerLoadsOnFirstUseAndDraws) {
 TEST(ImageManager, DrawersServeNamesByTheirPrefix) {
     ResetImageManager();
     std::vector<std::string> created, drawn;
-    RegisterDrawer("cursors\\", [&](bool, TImgDescriptor& d) { created.push_back(d.subName); },
-                   [&](TImgDescriptor& d, int32_t x, int32_t, TColor, float, float, int32_t, int32_t) {
-                       drawn.push_back(d.subName + "@" + std::to_string(x));
-                   });
-    RegisterDrawer("cursors\\big\\", [&](bool, TImgDescriptor& d) { created.push_back("big:" + d.subName); }, nullptr);
+    RegisterDrawer(
+        "cursors\\", [&](bool, TImgDescriptor& d) { created.push_back(d.subName); },
+        [&](TImgDescriptor& d, int32_t x, int32_t, TColor, float, float, int32_t, int32_t) {
+            drawn.push_back(d.subName + "@" + std::to_string(x));
+        });
+    RegisterDrawer(
+        "cursors\\big\\", [&](bool, TImgDescriptor& d) { created.push_back("big:" + d.subName); },
+        nullptr);
     const int hand = FindImage("CURSORS\\HAND");
     EXPECT_EQ(hand, 1);
     EXPECT_EQ(FindImage("CURSORS\\HAND"), hand);

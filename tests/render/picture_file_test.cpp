@@ -18,7 +18,9 @@ namespace {
 using test::ReadFixture;
 using test::ReadPAM;
 
-const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+const uint8_t* Bytes(const std::string& s) {
+    return reinterpret_cast<const uint8_t*>(s.data());
+}
 
 uint32_t PixelAt(const TRawImage& image, int x, int y) {
     return DecodePixel(image.Row(y) + x * (BitsPerPixel(image.pixelFormat) / 8), image.pixelFormat,
@@ -29,13 +31,20 @@ uint32_t PixelAt(const TRawImage& image, int x, int y) {
 std::unique_ptr<TBitmapImage> ReadAny(const std::string& bytes) {
     const TPictureInfo info = CheckFileFormat(Bytes(bytes), bytes.size());
     switch (info.kind) {
-        case PicTGA: return LoadTGA(Bytes(bytes), bytes.size(), nullptr, true);
-        case PicDDS: return LoadDDS(Bytes(bytes), bytes.size(), nullptr, true);
-        case PicPVR: return LoadPVR(Bytes(bytes), bytes.size(), nullptr, true);
-        case PicJPEG: return DecodeJPEG(Bytes(bytes), bytes.size());
-        case PicPNG: return DecodePNG(Bytes(bytes), bytes.size());
-        case PicTXT: return LoadTXT(bytes.data(), bytes.size());
-        default: throw EError("image format not supported");
+        case PicTGA:
+            return LoadTGA(Bytes(bytes), bytes.size(), nullptr, true);
+        case PicDDS:
+            return LoadDDS(Bytes(bytes), bytes.size(), nullptr, true);
+        case PicPVR:
+            return LoadPVR(Bytes(bytes), bytes.size(), nullptr, true);
+        case PicJPEG:
+            return DecodeJPEG(Bytes(bytes), bytes.size());
+        case PicPNG:
+            return DecodePNG(Bytes(bytes), bytes.size());
+        case PicTXT:
+            return LoadTXT(bytes.data(), bytes.size());
+        default:
+            throw EError("image format not supported");
     }
 }
 
@@ -71,9 +80,11 @@ TEST(PictureFile, TgaOfEveryDepthAndRowOrderReadsAsTheSource) {
         LoadTGA(Bytes(file), file.size(), &argb, false);
         for (int y = 0; y < 6; ++y) {
             for (int x = 0; x < 8; ++x) {
-                ASSERT_LE(test::ChannelDifference(PixelAt(argb, x, y), ref.At(x, y), c.alpha), c.tolerance)
+                ASSERT_LE(test::ChannelDifference(PixelAt(argb, x, y), ref.At(x, y), c.alpha),
+                          c.tolerance)
                     << x << "," << y;
-                ASSERT_LE(test::ChannelDifference(PixelAt(*own, x, y), PixelAt(argb, x, y), true), 0);
+                ASSERT_LE(test::ChannelDifference(PixelAt(*own, x, y), PixelAt(argb, x, y), true),
+                          0);
             }
         }
     }
@@ -99,7 +110,8 @@ TEST(PictureFile, TgaIntoASmallerTargetCopiesTheCommonArea) {
     TBitmapImage small(3, 0, PalNone, FmtX8R8G8B8, 2);
     LoadTGA(Bytes(file), file.size(), &small, false);
     for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(PixelAt(small, x, y) & 0xFFFFFF, ref.At(x, y) & 0xFFFFFF);
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(PixelAt(small, x, y) & 0xFFFFFF, ref.At(x, y) & 0xFFFFFF);
     }
 }
 
@@ -159,7 +171,8 @@ TEST(PictureFile, SaveTgaOfAPalettePictureReadsBack) {
     SaveTGA(buffer.data(), buffer.size(), *own);
     auto back = LoadTGA(buffer.data(), buffer.size(), nullptr, true);
     for (int y = 0; y < 6; ++y) {
-        for (int x = 0; x < 8; ++x) EXPECT_EQ(PixelAt(*back, x, y), PixelAt(*own, x, y));
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(PixelAt(*back, x, y), PixelAt(*own, x, y));
     }
 }
 
@@ -180,7 +193,8 @@ TEST(PictureFile, DdsBlocksAndUncompressed) {
     auto image = LoadDDS(Bytes(file), file.size(), nullptr, true);
     ASSERT_EQ(image->pixelFormat, FmtA8R8G8B8);
     for (int y = 0; y < 6; ++y) {
-        for (int x = 0; x < 8; ++x) EXPECT_EQ(PixelAt(*image, x, y), ref.At(x, y));
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(PixelAt(*image, x, y), ref.At(x, y));
     }
 }
 
@@ -192,7 +206,8 @@ TEST(PictureFile, DxtBlocksDecodeAsImageMagickReadsThem) {
         auto pixels = DecodeDXT(*blocks, 16, 16);
         const test::TArgbPicture ref = ReadPAM(std::string(name) + "_ref.pam");
         for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x) EXPECT_LE(test::ChannelDifference(PixelAt(*pixels, x, y), ref.At(x, y), true), 2);
+            for (int x = 0; x < 16; ++x)
+                EXPECT_LE(test::ChannelDifference(PixelAt(*pixels, x, y), ref.At(x, y), true), 2);
         }
     }
 }
@@ -200,10 +215,10 @@ TEST(PictureFile, DxtBlocksDecodeAsImageMagickReadsThem) {
 TEST(PictureFile, PvrRowsAndFormat) {
     uint8_t file[52 + 8] = {};
     file[0] = 52;
-    file[4] = 2;           // height
-    file[8] = 2;           // width
-    file[16] = 2;          // R5G6B5
-    file[18] = 1;          // flag 0x10000: bottom-up
+    file[4] = 2;   // height
+    file[8] = 2;   // width
+    file[16] = 2;  // R5G6B5
+    file[18] = 1;  // flag 0x10000: bottom-up
     std::memcpy(file + 44, "PVR!", 4);
     const uint16_t px[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};  // bottom row, then top row
     std::memcpy(file + 52, px, 8);
@@ -231,16 +246,19 @@ TEST(PictureFile, TextPictureFrameAndTexts) {
         EXPECT_EQ(e.Text(), "TXT: undefined fonts");
     }
     std::vector<std::string> drawn;
-    SetTextPictureWriter([&](TBitmapImage& p, int x, int y, TColor c, const std::string& t, bool alt) {
-        drawn.push_back(std::to_string(p.width) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
-                        std::to_string(c) + " " + t + (alt ? " alt" : ""));
-    });
+    SetTextPictureWriter(
+        [&](TBitmapImage& p, int x, int y, TColor c, const std::string& t, bool alt) {
+            drawn.push_back(std::to_string(p.width) + " " + std::to_string(x) + "," +
+                            std::to_string(y) + " " + std::to_string(c) + " " + t +
+                            (alt ? " alt" : ""));
+        });
     LoadTXT(withTexts.data(), withTexts.size());
     SetTextPictureWriter(nullptr);
     // The missing blue of line 4 keeps line 3's value.
     const TColor textColor = 0xFF070806;
-    EXPECT_EQ(drawn, (std::vector<std::string>{"16 8,2 " + std::to_string(textColor) + " Hello",
-                                               "16 3,4 " + std::to_string(textColor) + " Alt alt"}));
+    EXPECT_EQ(drawn,
+              (std::vector<std::string>{"16 8,2 " + std::to_string(textColor) + " Hello",
+                                        "16 3,4 " + std::to_string(textColor) + " Alt alt"}));
     for (const char* bad : {"0 4\n", "4\n", "4 x\n", "99999 2\n"}) {
         EXPECT_THROW(LoadTXT(bad, std::strlen(bad)), EError) << bad;
     }
@@ -270,7 +288,8 @@ TEST(PictureFile, JpegAndPngDecode) {
     ASSERT_EQ(jpeg->pixelFormat, FmtR8G8B8);
     ASSERT_EQ(jpeg->width, 16);
     for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) EXPECT_LE(test::ChannelDifference(PixelAt(*jpeg, x, y), jpegRef.At(x, y)), 3);
+        for (int x = 0; x < 16; ++x)
+            EXPECT_LE(test::ChannelDifference(PixelAt(*jpeg, x, y), jpegRef.At(x, y)), 3);
     }
     const test::TArgbPicture ref = ReadPAM("src.pam");
     const std::string png32 = ReadFixture("png32.png");
@@ -289,9 +308,9 @@ TEST(PictureFile, JpegAndPngDecode) {
 // zero: each read ends in an error of ours or a picture, never a crash, an
 // overrun or a huge allocation (the sanitizers watch).
 TEST(PictureFile, DamagedFilesGiveErrors) {
-    const char* files[] = {"tga8.tga",     "tga16.tga",    "tga24.tga",    "tga24_rle.tga", "tga32_rle.tga",
-                           "dds_dxt1.dds", "dds_dxt5.dds", "dds_argb.dds", "quad.jpg",      "png32.png",
-                           "png8.png"};
+    const char* files[] = {"tga8.tga",      "tga16.tga",    "tga24.tga",    "tga24_rle.tga",
+                           "tga32_rle.tga", "dds_dxt1.dds", "dds_dxt5.dds", "dds_argb.dds",
+                           "quad.jpg",      "png32.png",    "png8.png"};
     int errors = 0;
     for (const char* name : files) {
         SCOPED_TRACE(name);

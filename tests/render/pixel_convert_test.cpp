@@ -40,7 +40,8 @@ TEST(PixelConvert, DecodeAndEncodeEachLayout) {
 TEST(PixelConvert, ConvertLineInPiecesAndCopies) {
     const int n = 2500;  // more than two pieces of 1024
     std::vector<uint8_t> src(n * 3);
-    for (int i = 0; i < n * 3; ++i) src[i] = static_cast<uint8_t>(i * 7);
+    for (int i = 0; i < n * 3; ++i)
+        src[i] = static_cast<uint8_t>(i * 7);
     std::vector<uint8_t> argb(n * 4), back(n * 3);
     ConvertLine(src.data(), argb.data(), FmtR8G8B8, n, PalNone, nullptr, FmtA8R8G8B8);
     ConvertLine(argb.data(), back.data(), FmtA8R8G8B8, n, PalNone, nullptr, FmtR8G8B8);

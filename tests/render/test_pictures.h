@@ -11,7 +11,9 @@
 
 namespace orv::test {
 
-inline std::string FixturePath(const std::string& name) { return std::string(ORV_IMAGE_FIXTURES) + "/" + name; }
+inline std::string FixturePath(const std::string& name) {
+    return std::string(ORV_IMAGE_FIXTURES) + "/" + name;
+}
 
 inline std::string ReadFixture(const std::string& name) {
     std::ifstream f(FixturePath(name), std::ios::binary);
@@ -36,9 +38,12 @@ inline TArgbPicture ReadPAM(const std::string& name) {
     int depth = 4;
     std::string key;
     while (header >> key) {
-        if (key == "WIDTH") header >> p.width;
-        else if (key == "HEIGHT") header >> p.height;
-        else if (key == "DEPTH") header >> depth;
+        if (key == "WIDTH")
+            header >> p.width;
+        else if (key == "HEIGHT")
+            header >> p.height;
+        else if (key == "DEPTH")
+            header >> depth;
     }
     const auto* d = reinterpret_cast<const uint8_t*>(bytes.data()) + end + 7;
     for (int i = 0; i < p.width * p.height; ++i) {
@@ -52,7 +57,8 @@ inline TArgbPicture ReadPAM(const std::string& name) {
 inline int ChannelDifference(uint32_t a, uint32_t b, bool withAlpha = false) {
     int worst = 0;
     for (int shift = 0; shift < (withAlpha ? 32 : 24); shift += 8) {
-        const int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+        const int d =
+            std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
         worst = d > worst ? d : worst;
     }
     return worst;

@@ -16,11 +16,12 @@ namespace {
 
 TFormatSupport AllBut(std::initializer_list<uint8_t> missing) {
     TFormatSupport s;
-    for (uint8_t f : {FmtX1R5G5B5, FmtA1R5G5B5, FmtR5G6B5, FmtA4R4G4B4, FmtR8G8B8, FmtX8R8G8B8, FmtA8R8G8B8,
-                      FmtDXT1, FmtDXT3, FmtDXT5, FmtA8}) {
+    for (uint8_t f : {FmtX1R5G5B5, FmtA1R5G5B5, FmtR5G6B5, FmtA4R4G4B4, FmtR8G8B8, FmtX8R8G8B8,
+                      FmtA8R8G8B8, FmtDXT1, FmtDXT3, FmtDXT5, FmtA8}) {
         s.texture[f] = s.renderTarget[f] = true;
     }
-    for (uint8_t f : missing) s.texture[f] = s.renderTarget[f] = false;
+    for (uint8_t f : missing)
+        s.texture[f] = s.renderTarget[f] = false;
     return s;
 }
 
@@ -30,7 +31,8 @@ protected:
     std::vector<TRect> FreeRects(const TDxManagedTexture* image) {
         std::vector<TRect> r = manager.Meta(image->index).freeRects;
         std::sort(r.begin(), r.end(), [](const TRect& a, const TRect& b) {
-            return std::tie(a.left, a.top, a.right, a.bottom) < std::tie(b.left, b.top, b.right, b.bottom);
+            return std::tie(a.left, a.top, a.right, a.bottom) <
+                   std::tie(b.left, b.top, b.right, b.bottom);
         });
         return r;
     }
@@ -96,7 +98,9 @@ TEST_F(TextureManagerTest, UnlockUploadsNewPixelsAtTheSamePlace) {
     device->ClearCalls();
     manager.MakeOnline(a);
     const TPoint at{a->left, a->top};
-    EXPECT_EQ(device->CountCalls("CopyRects 0,0,4,2 to " + std::to_string(at.x) + "," + std::to_string(at.y)), 1);
+    EXPECT_EQ(device->CountCalls("CopyRects 0,0,4,2 to " + std::to_string(at.x) + "," +
+                                 std::to_string(at.y)),
+              1);
     manager.MakeOnline(a);  // online: nothing to upload
     EXPECT_EQ(device->CountCalls("CopyRects"), 1);
     a->Lock(0);
@@ -118,9 +122,11 @@ TEST_F(TextureManagerTest, EvictionFreesTheLeastRecentlyUsedFirst) {
     TDxTextureMan small(device, 256);
     TDxManagedTexture* images[5];
     for (int i = 0; i < 5; ++i) {
-        images[i] = small.AllocImage(128, 128, -1, -1, FmtA8R8G8B8, ReqOwnTexture, "i" + std::to_string(i));
+        images[i] =
+            small.AllocImage(128, 128, -1, -1, FmtA8R8G8B8, ReqOwnTexture, "i" + std::to_string(i));
     }
-    for (int i = 0; i < 4; ++i) small.MakeOnline(images[i]);
+    for (int i = 0; i < 4; ++i)
+        small.MakeOnline(images[i]);
     small.MakeOnline(images[0]);  // used again: now the most recent
     EXPECT_EQ(small.Used(), 256 * 1024);
     small.MakeOnline(images[4]);  // no room: the oldest go first
@@ -133,13 +139,15 @@ TEST_F(TextureManagerTest, EvictionFreesTheLeastRecentlyUsedFirst) {
     small.MakeOnline(images[1]);
     EXPECT_TRUE(images[1]->online);
     EXPECT_EQ(device->CountCalls("UpdateTexture"), 1);
-    for (TDxManagedTexture* i : images) small.FreeImage(i);
+    for (TDxManagedTexture* i : images)
+        small.FreeImage(i);
     EXPECT_EQ(small.Used(), 0);
     EXPECT_EQ(small.GetStatus(2), "Used meta: 0, tex: 0");
 }
 
 TEST_F(TextureManagerTest, TooLargeForTheBudgetFailsWithADump) {
-    const std::string dir = std::string(std::getenv("ORV_TEST_TMP") ? std::getenv("ORV_TEST_TMP") : "/tmp") + "/dumps";
+    const std::string dir =
+        std::string(std::getenv("ORV_TEST_TMP") ? std::getenv("ORV_TEST_TMP") : "/tmp") + "/dumps";
     MakeDirectories(dir);
     TDxTextureMan tiny(device, 16);
     tiny.SetDumpFolder(dir);
@@ -158,7 +166,8 @@ TEST_F(TextureManagerTest, TooLargeForTheBudgetFailsWithADump) {
 TEST_F(TextureManagerTest, ReleaseAllDropsEverythingAndUseRestoresIt) {
     TDxManagedTexture* packed = manager.AllocImage(32, 32, 512, 512, FmtA8R8G8B8, 0, "packed");
     TDxManagedTexture* own = manager.AllocImage(64, 64, -1, -1, FmtR5G6B5, ReqOwnTexture, "own");
-    TDxManagedTexture* target = manager.AllocImage(64, 32, 0, 0, FmtA8R8G8B8, ReqRenderTarget, "rt");
+    TDxManagedTexture* target =
+        manager.AllocImage(64, 32, 0, 0, FmtA8R8G8B8, ReqRenderTarget, "rt");
     EXPECT_EQ(target->flags, uint32_t{TexRenderTarget});
     EXPECT_TRUE(target->online);
     manager.MakeOnline(packed);
@@ -172,13 +181,16 @@ TEST_F(TextureManagerTest, ReleaseAllDropsEverythingAndUseRestoresIt) {
     }
     device->ClearCalls();
     manager.RestoreAll();
-    for (TDxManagedTexture* i : {packed, own, target}) manager.MakeOnline(i);
+    for (TDxManagedTexture* i : {packed, own, target})
+        manager.MakeOnline(i);
     EXPECT_EQ(device->CountCalls("CopyRects"), 1);
     EXPECT_EQ(device->CountCalls("UpdateTexture"), 1);
-    EXPECT_EQ(device->CountCalls("CreateTexture 64x32 levels=1 fmt=21 pool=0 rt"), 1);  // new, never uploaded
+    EXPECT_EQ(device->CountCalls("CreateTexture 64x32 levels=1 fmt=21 pool=0 rt"),
+              1);  // new, never uploaded
     EXPECT_TRUE(target->placed);
     EXPECT_EQ(manager.GetStatus(2), "Used meta: 1, tex: 2");
-    EXPECT_EQ(manager.GetStatus(1), "MemUsage: " + std::to_string(manager.Used()) + " of " + std::to_string(64 << 20));
+    EXPECT_EQ(manager.GetStatus(1),
+              "MemUsage: " + std::to_string(manager.Used()) + " of " + std::to_string(64 << 20));
 }
 
 TEST_F(TextureManagerTest, AllocationErrors) {
@@ -204,7 +216,8 @@ TEST_F(TextureManagerTest, AllocationErrors) {
     dxt->Lock(0);
     EXPECT_EQ(dxt->GetRawImage().width, 8);  // in 4 x 4 blocks
     dxt->Unlock();
-    TDxManagedTexture* mip = manager.AllocImage(64, 32, -3, -3, FmtA8R8G8B8, ReqOwnTexture | ReqMipmaps, "mip");
+    TDxManagedTexture* mip =
+        manager.AllocImage(64, 32, -3, -3, FmtA8R8G8B8, ReqOwnTexture | ReqMipmaps, "mip");
     EXPECT_EQ(mip->mipLevels, 7);
     mip->Lock(3);
     EXPECT_EQ(mip->GetRawImage().width, 8);
@@ -228,7 +241,8 @@ TEST_F(TextureManagerTest, FormatFallbacks) {
         {FmtA8R8G8B8, {FmtA8R8G8B8}, FmtA4R4G4B4},
         {FmtA1R5G5B5, {FmtA1R5G5B5, FmtA4R4G4B4}, FmtA8R8G8B8},
     };
-    for (const Case& c : cases) EXPECT_EQ(ChooseFormat(c.asked, AllBut(c.missing)), c.given) << int(c.asked);
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseFormat(c.asked, AllBut(c.missing)), c.given) << int(c.asked);
     try {
         ChooseFormat(FmtA8R8G8B8, TFormatSupport{});
         ADD_FAILURE();
@@ -256,20 +270,26 @@ TEST_F(TextureManagerTest, WorkersAllocateWhileTheMainThreadUploads) {
     for (int w = 0; w < 4; ++w) {
         workers.emplace_back([&, w] {
             for (int i = 0; i < 50; ++i) {
-                TDxManagedTexture* img = manager.AllocImage(8 + i % 7, 8, 256, 256, FmtA8R8G8B8, 0, "w");
+                TDxManagedTexture* img =
+                    manager.AllocImage(8 + i % 7, 8, 256, 256, FmtA8R8G8B8, 0, "w");
                 img->Lock(0);
                 img->Unlock();
-                if (i % 2) manager.FreeImage(img);
-                else made[w].push_back(img);
+                if (i % 2)
+                    manager.FreeImage(img);
+                else
+                    made[w].push_back(img);
             }
         });
     }
-    for (auto& t : workers) t.join();
+    for (auto& t : workers)
+        t.join();
     for (auto& list : made) {
-        for (TDxManagedTexture* img : list) manager.MakeOnline(img);
+        for (TDxManagedTexture* img : list)
+            manager.MakeOnline(img);
     }
     for (auto& list : made) {
-        for (TDxManagedTexture* img : list) manager.FreeImage(img);
+        for (TDxManagedTexture* img : list)
+            manager.FreeImage(img);
     }
     EXPECT_EQ(manager.SingleTexturesInUse(), 0);
 }

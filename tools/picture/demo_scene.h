@@ -13,7 +13,8 @@
 namespace orv {
 
 // Draws into area (about 24 pixels high) below the fixed cells.
-using TDemoSection = std::function<void(TDXPainter8& painter, TDxTextureMan& manager, const TRect& area)>;
+using TDemoSection =
+    std::function<void(TDXPainter8& painter, TDxTextureMan& manager, const TRect& area)>;
 void AddDemoSection(const std::string& label, TDemoSection draw);
 
 // Draws the scene onto the painter's screen of width x height (at least 320 x 240).
@@ -21,6 +22,7 @@ void DrawDemoScene(TDXPainter8& painter, TDxTextureMan& manager, int width, int 
 
 // Writes text in the built-in 3 x 5 label font, each font pixel scale x scale
 // (letters, digits, space and "-:.()").
-void DrawLabel(TPainter& painter, int x, int y, const std::string& text, TColor color, int scale = 2);
+void DrawLabel(TPainter& painter, int x, int y, const std::string& text, TColor color,
+               int scale = 2);
 
 }  // namespace orv

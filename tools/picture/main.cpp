@@ -30,13 +30,20 @@ const char* const Usage =
 
 const char* KindName(int kind) {
     switch (kind) {
-        case PicTGA: return "TGA";
-        case PicJPEG: return "JPEG";
-        case PicPNG: return "PNG";
-        case PicTXT: return "text picture";
-        case PicDDS: return "DDS";
-        case PicPVR: return "PVR";
-        default: return "unknown";
+        case PicTGA:
+            return "TGA";
+        case PicJPEG:
+            return "JPEG";
+        case PicPNG:
+            return "PNG";
+        case PicTXT:
+            return "text picture";
+        case PicDDS:
+            return "DDS";
+        case PicPVR:
+            return "PVR";
+        default:
+            return "unknown";
     }
 }
 
@@ -47,13 +54,26 @@ std::unique_ptr<TBitmapImage> Decode(const std::string& path, TPictureInfo& info
     info = CheckFileFormat(data, bytes.size());
     std::unique_ptr<TBitmapImage> own;
     switch (info.kind) {
-        case PicTGA: own = LoadTGA(data, bytes.size(), nullptr, true); break;
-        case PicDDS: own = LoadDDS(data, bytes.size(), nullptr, true); break;
-        case PicPVR: own = LoadPVR(data, bytes.size(), nullptr, true); break;
-        case PicJPEG: own = DecodeJPEG(data, bytes.size()); break;
-        case PicPNG: own = DecodePNG(data, bytes.size()); break;
-        case PicTXT: own = LoadTXT(bytes.data(), bytes.size()); break;
-        default: throw EError("image format not supported");
+        case PicTGA:
+            own = LoadTGA(data, bytes.size(), nullptr, true);
+            break;
+        case PicDDS:
+            own = LoadDDS(data, bytes.size(), nullptr, true);
+            break;
+        case PicPVR:
+            own = LoadPVR(data, bytes.size(), nullptr, true);
+            break;
+        case PicJPEG:
+            own = DecodeJPEG(data, bytes.size());
+            break;
+        case PicPNG:
+            own = DecodePNG(data, bytes.size());
+            break;
+        case PicTXT:
+            own = LoadTXT(bytes.data(), bytes.size());
+            break;
+        default:
+            throw EError("image format not supported");
     }
     if (info.kind == PicJPEG || info.kind == PicPNG || info.kind == PicTXT) {
         info.width = own->width;
@@ -66,12 +86,15 @@ std::unique_ptr<TBitmapImage> Decode(const std::string& path, TPictureInfo& info
             const std::string raw = path.substr(0, path.rfind('.')) + ".raw";
             if (FileExists(raw)) {
                 const std::string alpha = ReadWholeFile(raw);
-                auto out = std::make_unique<TBitmapImage>(own->width, 0, PalNone, FmtA8R8G8B8, own->height);
+                auto out = std::make_unique<TBitmapImage>(own->width, 0, PalNone, FmtA8R8G8B8,
+                                                          own->height);
                 for (int32_t y = 0; y < own->height; ++y) {
-                    ConvertLine(own->Row(y), out->Row(y), FmtR8G8B8, own->width, PalNone, nullptr, FmtA8R8G8B8);
+                    ConvertLine(own->Row(y), out->Row(y), FmtR8G8B8, own->width, PalNone, nullptr,
+                                FmtA8R8G8B8);
                     for (int32_t x = 0; x < own->width; ++x) {
                         const size_t at = static_cast<size_t>(y) * own->width + x;
-                        const uint8_t v = at < alpha.size() ? static_cast<uint8_t>(alpha[at]) & 31 : 0;
+                        const uint8_t v =
+                            at < alpha.size() ? static_cast<uint8_t>(alpha[at]) & 31 : 0;
                         out->Row(y)[x * 4 + 3] = static_cast<uint8_t>(v * 8 + v / 4);
                     }
                 }
@@ -82,8 +105,8 @@ std::unique_ptr<TBitmapImage> Decode(const std::string& path, TPictureInfo& info
     }
     auto out = std::make_unique<TBitmapImage>(own->width, 0, PalNone, FmtA8R8G8B8, own->height);
     for (int32_t y = 0; y < own->height; ++y) {
-        ConvertLine(own->Row(y), out->Row(y), own->pixelFormat, own->width, own->paletteFormat, own->palette,
-                    FmtA8R8G8B8, own->paletteSize);
+        ConvertLine(own->Row(y), out->Row(y), own->pixelFormat, own->width, own->paletteFormat,
+                    own->palette, FmtA8R8G8B8, own->paletteSize);
     }
     return out;
 }
@@ -97,10 +120,10 @@ void Save(const TRawImage& image, const std::string& path) {
 int Info(const std::string& path) {
     TPictureInfo info;
     auto decoded = Decode(path, info);
-    std::printf("%s: %s, %dx%d, %s (%d), %d level%s\n", path.c_str(), KindName(info.kind), info.width, info.height,
-                info.pixelFormat == FmtDXT5 ? "DXT5" : PixelFormatName(info.pixelFormat).c_str(), info.pixelFormat,
-                info.mipLevels,
-                info.mipLevels == 1 ? "" : "s");
+    std::printf("%s: %s, %dx%d, %s (%d), %d level%s\n", path.c_str(), KindName(info.kind),
+                info.width, info.height,
+                info.pixelFormat == FmtDXT5 ? "DXT5" : PixelFormatName(info.pixelFormat).c_str(),
+                info.pixelFormat, info.mipLevels, info.mipLevels == 1 ? "" : "s");
     return 0;
 }
 
@@ -133,14 +156,14 @@ int Demo(const std::string& out, int width, int height) {
         CheckResult(back->LockRect(locked, nullptr, LockReadOnly), "LockRect");
         TBitmapImage picture(width, 0, PalNone, FmtR8G8B8, height);
         for (int y = 0; y < height; ++y) {
-            ConvertLine(locked.bits + static_cast<size_t>(y) * locked.pitch, picture.Row(y), FmtX8R8G8B8, width, PalNone,
-                        nullptr, FmtR8G8B8);
+            ConvertLine(locked.bits + static_cast<size_t>(y) * locked.pitch, picture.Row(y),
+                        FmtX8R8G8B8, width, PalNone, nullptr, FmtR8G8B8);
         }
         back->UnlockRect();
         Save(picture, out);
         if (auto* control = dynamic_cast<TGLDeviceControl*>(layer.Device().get())) {
-            std::printf("%s: %dx%d, %d draw calls, %s\n", out.c_str(), width, height, control->DrawCallsThisFrame(),
-                        control->Description().c_str());
+            std::printf("%s: %dx%d, %d draw calls, %s\n", out.c_str(), width, height,
+                        control->DrawCallsThisFrame(), control->Description().c_str());
         }
     }
     SetGraphicsLayer(nullptr);
@@ -173,8 +196,8 @@ int main(int argc, char** argv) {
                 if (args[i] == "-o" && i + 1 < args.size()) {
                     out = args[++i];
                 } else if (args[i] == "--size" && i + 1 < args.size()) {
-                    if (std::sscanf(args[++i].c_str(), "%dx%d", &width, &height) != 2 || width < 320 || height < 240 ||
-                        width > 4096 || height > 4096) {
+                    if (std::sscanf(args[++i].c_str(), "%dx%d", &width, &height) != 2 ||
+                        width < 320 || height < 240 || width > 4096 || height > 4096) {
                         return Fail("--size wants WxH between 320x240 and 4096x4096");
                     }
                 } else {

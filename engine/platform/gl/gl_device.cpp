@@ -19,51 +19,80 @@ namespace {
 
 GLenum BlendFactor(uint32_t f) {
     switch (f) {
-        case BlendZero: return GL_ZERO;
-        case BlendOne: return GL_ONE;
-        case BlendSrcColor: return GL_SRC_COLOR;
-        case BlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-        case BlendSrcAlpha: return GL_SRC_ALPHA;
-        case BlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case BlendDestAlpha: return GL_DST_ALPHA;
-        case BlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-        case BlendDestColor: return GL_DST_COLOR;
-        case BlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
-        default: return GL_ONE;
+        case BlendZero:
+            return GL_ZERO;
+        case BlendOne:
+            return GL_ONE;
+        case BlendSrcColor:
+            return GL_SRC_COLOR;
+        case BlendInvSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendSrcAlpha:
+            return GL_SRC_ALPHA;
+        case BlendInvSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendDestAlpha:
+            return GL_DST_ALPHA;
+        case BlendInvDestAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case BlendDestColor:
+            return GL_DST_COLOR;
+        case BlendInvDestColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        default:
+            return GL_ONE;
     }
 }
 
 GLenum BlendEquation(uint32_t op) {
     switch (op) {
-        case BlendOpSubtract: return GL_FUNC_SUBTRACT;
-        case BlendOpRevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
-        case BlendOpMin: return GL_MIN;
-        case BlendOpMax: return GL_MAX;
-        default: return GL_FUNC_ADD;
+        case BlendOpSubtract:
+            return GL_FUNC_SUBTRACT;
+        case BlendOpRevSubtract:
+            return GL_FUNC_REVERSE_SUBTRACT;
+        case BlendOpMin:
+            return GL_MIN;
+        case BlendOpMax:
+            return GL_MAX;
+        default:
+            return GL_FUNC_ADD;
     }
 }
 
 uint32_t VertexCount(uint32_t type, uint32_t count) {
     switch (type) {
-        case DevPointList: return count;
-        case DevLineList: return count * 2;
-        case DevLineStrip: return count + 1;
-        case DevTriangleList: return count * 3;
+        case DevPointList:
+            return count;
+        case DevLineList:
+            return count * 2;
+        case DevLineStrip:
+            return count + 1;
+        case DevTriangleList:
+            return count * 3;
         case DevTriangleStrip:
-        case DevTriangleFan: return count + 2;
-        default: return 0;
+        case DevTriangleFan:
+            return count + 2;
+        default:
+            return 0;
     }
 }
 
 GLenum Mode(uint32_t type) {
     switch (type) {
-        case DevPointList: return GL_POINTS;
-        case DevLineList: return GL_LINES;
-        case DevLineStrip: return GL_LINE_STRIP;
-        case DevTriangleList: return GL_TRIANGLES;
-        case DevTriangleStrip: return GL_TRIANGLE_STRIP;
-        case DevTriangleFan: return GL_TRIANGLE_FAN;
-        default: return GL_TRIANGLES;
+        case DevPointList:
+            return GL_POINTS;
+        case DevLineList:
+            return GL_LINES;
+        case DevLineStrip:
+            return GL_LINE_STRIP;
+        case DevTriangleList:
+            return GL_TRIANGLES;
+        case DevTriangleStrip:
+            return GL_TRIANGLE_STRIP;
+        case DevTriangleFan:
+            return GL_TRIANGLE_FAN;
+        default:
+            return GL_TRIANGLES;
     }
 }
 
@@ -94,9 +123,12 @@ struct TRecordedState {
     std::shared_ptr<TDeviceTexture> texture;
 };
 
-class TGLDevice : public TGraphicsDevice, public TGLDeviceControl, public std::enable_shared_from_this<TGLDevice> {
+class TGLDevice : public TGraphicsDevice,
+                  public TGLDeviceControl,
+                  public std::enable_shared_from_this<TGLDevice> {
 public:
-    TGLDevice(std::shared_ptr<TContext> context, SDL_Window* window, const TPresentParameters& params);
+    TGLDevice(std::shared_ptr<TContext> context, SDL_Window* window,
+              const TPresentParameters& params);
     ~TGLDevice() override;
     void Init();
 
@@ -145,24 +177,29 @@ public:
     TDeviceResult DeleteStateBlock(TStateBlock block) override {
         return blocks_.erase(block) ? DevOk : DevErrInvalidCall;
     }
-    TDeviceResult CreateTexture(int32_t width, int32_t height, int levels, uint32_t usage, uint32_t format,
-                                uint32_t pool, std::shared_ptr<TDeviceTexture>& out) override;
+    TDeviceResult CreateTexture(int32_t width, int32_t height, int levels, uint32_t usage,
+                                uint32_t format, uint32_t pool,
+                                std::shared_ptr<TDeviceTexture>& out) override;
     TDeviceResult CreateImageSurface(int32_t width, int32_t height, uint32_t format,
                                      std::shared_ptr<TDeviceSurface>& out) override;
-    TDeviceResult CopyRects(const std::shared_ptr<TDeviceSurface>& source, const TRect* rects, int count,
-                            const std::shared_ptr<TDeviceSurface>& destination, const TPoint* points) override;
+    TDeviceResult CopyRects(const std::shared_ptr<TDeviceSurface>& source, const TRect* rects,
+                            int count, const std::shared_ptr<TDeviceSurface>& destination,
+                            const TPoint* points) override;
     TDeviceResult UpdateTexture(const std::shared_ptr<TDeviceTexture>& source,
                                 const std::shared_ptr<TDeviceTexture>& destination) override;
-    TDeviceResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t vertexFormat, uint32_t pool,
-                                     std::shared_ptr<TVertexBuffer>& out) override;
+    TDeviceResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t vertexFormat,
+                                     uint32_t pool, std::shared_ptr<TVertexBuffer>& out) override;
     TDeviceResult CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t pool,
                                     std::shared_ptr<TIndexBuffer>& out) override;
-    TDeviceResult SetStreamSource(int stream, const std::shared_ptr<TVertexBuffer>& buffer, uint32_t stride) override;
-    TDeviceResult SetIndices(const std::shared_ptr<TIndexBuffer>& buffer, uint32_t baseVertex) override;
-    TDeviceResult DrawPrimitiveUP(uint32_t type, uint32_t count, const void* vertices, uint32_t stride) override;
+    TDeviceResult SetStreamSource(int stream, const std::shared_ptr<TVertexBuffer>& buffer,
+                                  uint32_t stride) override;
+    TDeviceResult SetIndices(const std::shared_ptr<TIndexBuffer>& buffer,
+                             uint32_t baseVertex) override;
+    TDeviceResult DrawPrimitiveUP(uint32_t type, uint32_t count, const void* vertices,
+                                  uint32_t stride) override;
     TDeviceResult DrawPrimitive(uint32_t type, uint32_t firstVertex, uint32_t count) override;
-    TDeviceResult DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t vertexCount, uint32_t firstIndex,
-                                       uint32_t count) override;
+    TDeviceResult DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t vertexCount,
+                                       uint32_t firstIndex, uint32_t count) override;
     TDeviceResult SetPaletteEntries(uint32_t, const uint8_t*) override { return DevOk; }
 
 private:
@@ -172,8 +209,8 @@ private:
     void ApplyState();
     void Attributes(uint32_t fvf, uint32_t stride, uintptr_t base);
     void ReadTexture(TGLTexture& texture, std::vector<uint8_t>& bits, int32_t& pitch);
-    void ReadFramebuffer(GLuint fbo, int32_t w, int32_t h, uint32_t format, std::vector<uint8_t>& bits,
-                         int32_t& pitch);
+    void ReadFramebuffer(GLuint fbo, int32_t w, int32_t h, uint32_t format,
+                         std::vector<uint8_t>& bits, int32_t& pitch);
     void Record(TRecordedState s) { recordingBlock_.push_back(std::move(s)); }
     void StartBatch(bool lines, uint32_t stride);
     void DrawLines(bool strip, uint32_t count, const uint8_t* vertices, uint32_t stride);
@@ -218,7 +255,8 @@ private:
     int drawCalls_ = 0, lastFrameDrawCalls_ = 0;
 };
 
-TGLDevice::TGLDevice(std::shared_ptr<TContext> context, SDL_Window* window, const TPresentParameters& params)
+TGLDevice::TGLDevice(std::shared_ptr<TContext> context, SDL_Window* window,
+                     const TPresentParameters& params)
     : context_(std::move(context)), window_(window), params_(params) {
     pending_->SetOwner(std::this_thread::get_id());
     // The device's defaults, as a freshly created device has them.
@@ -315,19 +353,21 @@ void TGLDevice::MakeBackBuffer(int32_t w, int32_t h, bool depth) {
         glGenRenderbuffers(1, &depthBuffer_);
         glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  depthBuffer_);
     }
     const TSurfaceDesc desc{DevFmtX8R8G8B8, UsageRenderTarget, PoolDefault, w, h};
     backSurface_ = std::make_shared<TGLSurface>(TGLSurface::BackBuffer, nullptr, 0, desc);
     std::weak_ptr<TGLDevice> self = weak_from_this();
     backSurface_->readBack = [self, w, h](std::vector<uint8_t>& bits, int32_t& pitch) {
-        if (auto d = self.lock()) d->ReadFramebuffer(d->backFbo_, w, h, DevFmtX8R8G8B8, bits, pitch);
+        if (auto d = self.lock())
+            d->ReadFramebuffer(d->backFbo_, w, h, DevFmtX8R8G8B8, bits, pitch);
     };
     depthSurface_.reset();
     if (depth) {
-        depthSurface_ = std::make_shared<TGLSurface>(TGLSurface::DepthBuffer, nullptr, 0,
-                                                     TSurfaceDesc{params_.autoDepthStencilFormat, UsageDepthStencil,
-                                                                  PoolDefault, w, h});
+        depthSurface_ = std::make_shared<TGLSurface>(
+            TGLSurface::DepthBuffer, nullptr, 0,
+            TSurfaceDesc{params_.autoDepthStencilFormat, UsageDepthStencil, PoolDefault, w, h});
     }
     target_.reset();
     targetW_ = w;
@@ -343,7 +383,8 @@ void TGLDevice::MakeBackBuffer(int32_t w, int32_t h, bool depth) {
 void TGLDevice::BindTarget() {
     if (target_) {
         glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_->Name(), 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_->Name(),
+                               0);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, backFbo_);
     }
@@ -387,7 +428,8 @@ TDeviceResult TGLDevice::Present(const TRect* destination) {
     glClear(GL_COLOR_BUFFER_BIT);
     // Row 0 of the back buffer is the top row: the window's y axis points up.
     glBlitFramebuffer(0, 0, backW_, backH_, dest.left, wh - dest.top, dest.right, wh - dest.bottom,
-                      GL_COLOR_BUFFER_BIT, dest.Width() == backW_ && dest.Height() == backH_ ? GL_NEAREST : GL_LINEAR);
+                      GL_COLOR_BUFFER_BIT,
+                      dest.Width() == backW_ && dest.Height() == backH_ ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(window_);
     glEnable(GL_SCISSOR_TEST);
     BindTarget();
@@ -409,7 +451,8 @@ TDeviceResult TGLDevice::SetRenderTarget(const std::shared_ptr<TDeviceSurface>& 
                                          const std::shared_ptr<TDeviceSurface>&) {
     auto* surface = dynamic_cast<TGLSurface*>(target.get());
     if (!surface) return DevErrInvalidCall;
-    if (surface->kind == TGLSurface::TextureLevel && (!surface->texture->IsRenderTarget() || surface->level != 0)) {
+    if (surface->kind == TGLSurface::TextureLevel &&
+        (!surface->texture->IsRenderTarget() || surface->level != 0)) {
         return DevErrInvalidCall;
     }
     if (surface->kind == TGLSurface::DepthBuffer) return DevErrInvalidCall;
@@ -428,16 +471,17 @@ TDeviceResult TGLDevice::SetRenderTarget(const std::shared_ptr<TDeviceSurface>& 
     return DevOk;
 }
 
-TDeviceResult TGLDevice::Clear(int count, const TRect* rects, uint32_t flags, uint32_t color, float z,
-                               uint32_t stencil) {
+TDeviceResult TGLDevice::Clear(int count, const TRect* rects, uint32_t flags, uint32_t color,
+                               float z, uint32_t stencil) {
     Flush();
     BindTarget();
-    const TRect vp{viewport_.x, viewport_.y, viewport_.x + viewport_.width, viewport_.y + viewport_.height};
+    const TRect vp{viewport_.x, viewport_.y, viewport_.x + viewport_.width,
+                   viewport_.y + viewport_.height};
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
-    glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
-                 ((color >> 24) & 0xFF) / 255.0f);
+    glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
+                 (color & 0xFF) / 255.0f, ((color >> 24) & 0xFF) / 255.0f);
     glClearDepth(z);
     glClearStencil(static_cast<GLint>(stencil));
     GLbitfield bits = 0;
@@ -461,7 +505,8 @@ TDeviceResult TGLDevice::SetViewport(const TViewport& v) {
         v.y + v.height > targetH_) {
         return DevErrInvalidCall;
     }
-    if (v.x != viewport_.x || v.y != viewport_.y || v.width != viewport_.width || v.height != viewport_.height) {
+    if (v.x != viewport_.x || v.y != viewport_.y || v.width != viewport_.width ||
+        v.height != viewport_.height) {
         Flush();
     }
     viewport_ = v;
@@ -538,18 +583,28 @@ TDeviceResult TGLDevice::ApplyStateBlock(TStateBlock block) {
     if (it == blocks_.end() || recording_) return DevErrInvalidCall;
     for (const TRecordedState& s : it->second) {
         switch (s.kind) {
-            case TRecordedState::Render: SetRenderState(s.a, s.b); break;
-            case TRecordedState::Stage: SetTextureStageState(s.stage, s.a, s.b); break;
-            case TRecordedState::Texture: SetTexture(s.stage, s.texture); break;
-            case TRecordedState::Shader: SetVertexShader(s.a); break;
+            case TRecordedState::Render:
+                SetRenderState(s.a, s.b);
+                break;
+            case TRecordedState::Stage:
+                SetTextureStageState(s.stage, s.a, s.b);
+                break;
+            case TRecordedState::Texture:
+                SetTexture(s.stage, s.texture);
+                break;
+            case TRecordedState::Shader:
+                SetVertexShader(s.a);
+                break;
         }
     }
     return DevOk;
 }
 
-TDeviceResult TGLDevice::CreateTexture(int32_t width, int32_t height, int levels, uint32_t usage, uint32_t format,
-                                       uint32_t pool, std::shared_ptr<TDeviceTexture>& out) {
-    if (width < 1 || height < 1 || width > context_->maxTextureSize || height > context_->maxTextureSize) {
+TDeviceResult TGLDevice::CreateTexture(int32_t width, int32_t height, int levels, uint32_t usage,
+                                       uint32_t format, uint32_t pool,
+                                       std::shared_ptr<TDeviceTexture>& out) {
+    if (width < 1 || height < 1 || width > context_->maxTextureSize ||
+        height > context_->maxTextureSize) {
         return DevErrInvalidCall;
     }
     if (pool != PoolDefault) {
@@ -562,7 +617,8 @@ TDeviceResult TGLDevice::CreateTexture(int32_t width, int32_t height, int levels
     if (storage.unitBytes == 0) return DevErrWrongTextureFormat;
     const int full = FullMipLevels(width, height);
     const int count = rt ? 1 : levels <= 0 ? full : std::min(levels, full);
-    auto texture = std::make_shared<TGLTexture>(pending_, width, height, count, usage, format, storage);
+    auto texture =
+        std::make_shared<TGLTexture>(pending_, width, height, count, usage, format, storage);
     if (rt) {
         std::weak_ptr<TGLDevice> self = weak_from_this();
         texture->readBack = [self](TGLTexture& t, std::vector<uint8_t>& bits, int32_t& pitch) {
@@ -580,11 +636,14 @@ TDeviceResult TGLDevice::CreateImageSurface(int32_t width, int32_t height, uint3
     return DevOk;
 }
 
-TDeviceResult TGLDevice::CopyRects(const std::shared_ptr<TDeviceSurface>& source, const TRect* rects, int count,
-                                   const std::shared_ptr<TDeviceSurface>& destination, const TPoint* points) {
+TDeviceResult TGLDevice::CopyRects(const std::shared_ptr<TDeviceSurface>& source,
+                                   const TRect* rects, int count,
+                                   const std::shared_ptr<TDeviceSurface>& destination,
+                                   const TPoint* points) {
     auto src = std::dynamic_pointer_cast<TMemorySurface>(source);
     auto* dst = dynamic_cast<TGLSurface*>(destination.get());
-    if (!src || !dst || dst->kind != TGLSurface::TextureLevel || !rects || count <= 0) return DevErrInvalidCall;
+    if (!src || !dst || dst->kind != TGLSurface::TextureLevel || !rects || count <= 0)
+        return DevErrInvalidCall;
     const uint32_t format = src->GetDesc().format;
     if (format != dst->GetDesc().format) return DevErrInvalidCall;
     const bool blocks = IsDeviceBlockFormat(format);
@@ -593,12 +652,13 @@ TDeviceResult TGLDevice::CopyRects(const std::shared_ptr<TDeviceSurface>& source
     for (int i = 0; i < count; ++i) {
         const TRect r = rects[i];
         const TPoint p = points ? points[i] : TPoint{r.left, r.top};
-        if (r.Empty() || r.left < 0 || r.top < 0 || r.right > sd.width || r.bottom > sd.height || p.x < 0 || p.y < 0 ||
-            p.x + r.Width() > dd.width || p.y + r.Height() > dd.height) {
+        if (r.Empty() || r.left < 0 || r.top < 0 || r.right > sd.width || r.bottom > sd.height ||
+            p.x < 0 || p.y < 0 || p.x + r.Width() > dd.width || p.y + r.Height() > dd.height) {
             return DevErrInvalidCall;
         }
         const int div = blocks ? 4 : 1;
-        const uint8_t* at = src->Bits() + static_cast<size_t>(r.top / div) * src->Pitch() + (r.left / div) * unit;
+        const uint8_t* at =
+            src->Bits() + static_cast<size_t>(r.top / div) * src->Pitch() + (r.left / div) * unit;
         std::shared_ptr<TGLTexture> texture = dst->texture;
         const int level = dst->level;
         if (pending_->OnOwner()) {
@@ -608,8 +668,9 @@ TDeviceResult TGLDevice::CopyRects(const std::shared_ptr<TDeviceSurface>& source
         } else {
             // From another thread: a copy of the pixels now, the upload at the next frame.
             const int rows = (r.Height() + div - 1) / div;
-            auto copy = std::make_shared<std::vector<uint8_t>>(at, at + static_cast<size_t>(rows - 1) * src->Pitch() +
-                                                                       static_cast<size_t>((r.Width() + div - 1) / div) * unit);
+            auto copy = std::make_shared<std::vector<uint8_t>>(
+                at, at + static_cast<size_t>(rows - 1) * src->Pitch() +
+                        static_cast<size_t>((r.Width() + div - 1) / div) * unit);
             const int32_t pitch = src->Pitch();
             pending_->Post([texture, level, p, r, copy, pitch] {
                 texture->Upload(level, p.x, p.y, r.Width(), r.Height(), copy->data(), pitch);
@@ -623,12 +684,14 @@ TDeviceResult TGLDevice::UpdateTexture(const std::shared_ptr<TDeviceTexture>& so
                                        const std::shared_ptr<TDeviceTexture>& destination) {
     auto src = std::dynamic_pointer_cast<TMemoryTexture>(source);
     auto dst = std::dynamic_pointer_cast<TGLTexture>(destination);
-    if (!src || !dst || src->GetLevelDesc(0).format != dst->Format() || src->GetLevelCount() < dst->GetLevelCount()) {
+    if (!src || !dst || src->GetLevelDesc(0).format != dst->Format() ||
+        src->GetLevelCount() < dst->GetLevelCount()) {
         return DevErrInvalidCall;
     }
     // Lower levels never written are made from level 0, so the chain is complete.
     bool lowerWritten = false;
-    for (int l = 1; l < dst->GetLevelCount(); ++l) lowerWritten = lowerWritten || src->Level(l).Written();
+    for (int l = 1; l < dst->GetLevelCount(); ++l)
+        lowerWritten = lowerWritten || src->Level(l).Written();
     const int levels = lowerWritten ? dst->GetLevelCount() : 1;
     struct TLevelCopy {
         int32_t w, h, pitch;
@@ -641,8 +704,10 @@ TDeviceResult TGLDevice::UpdateTexture(const std::shared_ptr<TDeviceTexture>& so
             if (l == 0) Flush();
             dst->Upload(l, 0, 0, s.GetDesc().width, s.GetDesc().height, s.Bits(), s.Pitch());
         } else {
-            copies->push_back({s.GetDesc().width, s.GetDesc().height, s.Pitch(),
-                               std::vector<uint8_t>(s.Bits(), s.Bits() + static_cast<size_t>(s.Pitch()) * s.Rows())});
+            copies->push_back(
+                {s.GetDesc().width, s.GetDesc().height, s.Pitch(),
+                 std::vector<uint8_t>(s.Bits(),
+                                      s.Bits() + static_cast<size_t>(s.Pitch()) * s.Rows())});
         }
         s.ClearWritten();
     }
@@ -669,13 +734,15 @@ TDeviceResult TGLDevice::CreateVertexBuffer(uint32_t length, uint32_t, uint32_t,
     return DevOk;
 }
 
-TDeviceResult TGLDevice::CreateIndexBuffer(uint32_t length, uint32_t, uint32_t, std::shared_ptr<TIndexBuffer>& out) {
+TDeviceResult TGLDevice::CreateIndexBuffer(uint32_t length, uint32_t, uint32_t,
+                                           std::shared_ptr<TIndexBuffer>& out) {
     if (length == 0) return DevErrInvalidCall;
     out = std::make_shared<TGLBuffer>(pending_, length, GL_ELEMENT_ARRAY_BUFFER);
     return DevOk;
 }
 
-TDeviceResult TGLDevice::SetStreamSource(int stream, const std::shared_ptr<TVertexBuffer>& buffer, uint32_t stride) {
+TDeviceResult TGLDevice::SetStreamSource(int stream, const std::shared_ptr<TVertexBuffer>& buffer,
+                                         uint32_t stride) {
     if (stream != 0) return DevErrInvalidCall;
     auto gl = std::dynamic_pointer_cast<TGLBuffer>(buffer);
     if (buffer && !gl) return DevErrInvalidCall;
@@ -684,7 +751,8 @@ TDeviceResult TGLDevice::SetStreamSource(int stream, const std::shared_ptr<TVert
     return DevOk;
 }
 
-TDeviceResult TGLDevice::SetIndices(const std::shared_ptr<TIndexBuffer>& buffer, uint32_t baseVertex) {
+TDeviceResult TGLDevice::SetIndices(const std::shared_ptr<TIndexBuffer>& buffer,
+                                    uint32_t baseVertex) {
     auto gl = std::dynamic_pointer_cast<TGLBuffer>(buffer);
     if (buffer && !gl) return DevErrInvalidCall;
     indices_ = gl;
@@ -695,7 +763,8 @@ TDeviceResult TGLDevice::SetIndices(const std::shared_ptr<TIndexBuffer>& buffer,
 void TGLDevice::Attributes(uint32_t fvf, uint32_t stride, uintptr_t base) {
     uintptr_t offset = 16;
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), reinterpret_cast<void*>(base));
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                          reinterpret_cast<void*>(base));
     if (fvf & FvfDiffuse) {
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<GLsizei>(stride),
@@ -733,14 +802,19 @@ void TGLDevice::ApplyState() {
         alphaOps[s * 3 + 2] = static_cast<GLint>(stage_[s][TssAlphaArg2]);
         glActiveTexture(GL_TEXTURE0 + s);
         glBindTexture(GL_TEXTURE_2D, texture ? texture->Name() : 0);
-        const uint32_t minF = stage_[s][TssMinFilter], magF = stage_[s][TssMagFilter], mip = stage_[s][TssMipFilter];
+        const uint32_t minF = stage_[s][TssMinFilter], magF = stage_[s][TssMagFilter],
+                       mip = stage_[s][TssMipFilter];
         const bool linearMin = minF == TfLinear || minF == TfAnisotropic;
         GLenum min;
-        if (!texture || texture->GetLevelCount() <= 1 || mip == TfNone) min = linearMin ? GL_LINEAR : GL_NEAREST;
-        else if (mip == TfPoint) min = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        else min = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        if (!texture || texture->GetLevelCount() <= 1 || mip == TfNone)
+            min = linearMin ? GL_LINEAR : GL_NEAREST;
+        else if (mip == TfPoint)
+            min = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        else
+            min = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
         glSamplerParameteri(samplers_[s], GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
-        glSamplerParameteri(samplers_[s], GL_TEXTURE_MAG_FILTER, magF == TfPoint ? GL_NEAREST : GL_LINEAR);
+        glSamplerParameteri(samplers_[s], GL_TEXTURE_MAG_FILTER,
+                            magF == TfPoint ? GL_NEAREST : GL_LINEAR);
         if (context_->anisotropic) {
             glSamplerParameterf(samplers_[s], MaxAnisotropy, minF == TfAnisotropic ? 8.0f : 1.0f);
         }
@@ -774,7 +848,8 @@ void TGLDevice::Flush() {
     BindTarget();
     ApplyState();
     glBindBuffer(GL_ARRAY_BUFFER, stream_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size()), batch_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size()), batch_.data(),
+                 GL_STREAM_DRAW);
     Attributes(batchFvf_, batchStride_, 0);
     glDrawArrays(batchLines_ ? GL_LINES : GL_TRIANGLES, 0, static_cast<GLsizei>(batchVertices_));
     ++drawCalls_;
@@ -782,7 +857,8 @@ void TGLDevice::Flush() {
     batchVertices_ = 0;
 }
 
-TDeviceResult TGLDevice::DrawPrimitiveUP(uint32_t type, uint32_t count, const void* vertices, uint32_t stride) {
+TDeviceResult TGLDevice::DrawPrimitiveUP(uint32_t type, uint32_t count, const void* vertices,
+                                         uint32_t stride) {
     const uint32_t n = VertexCount(type, count);
     if (!vertices || n == 0 || stride < 16) return DevErrInvalidCall;
     const auto* v = static_cast<const uint8_t*>(vertices);
@@ -804,7 +880,8 @@ TDeviceResult TGLDevice::DrawPrimitiveUP(uint32_t type, uint32_t count, const vo
     }
     StartBatch(false, stride);
     auto put = [&](uint32_t i) {
-        batch_.insert(batch_.end(), v + static_cast<size_t>(i) * stride, v + static_cast<size_t>(i + 1) * stride);
+        batch_.insert(batch_.end(), v + static_cast<size_t>(i) * stride,
+                      v + static_cast<size_t>(i + 1) * stride);
         ++batchVertices_;
     };
     // Strips and fans become lists, so that draws of one kind can share a batch.
@@ -827,14 +904,16 @@ TDeviceResult TGLDevice::DrawPrimitiveUP(uint32_t type, uint32_t count, const vo
                 put(i + 2);
             }
             break;
-        default: break;
+        default:
+            break;
     }
     if (batch_.size() > (4u << 20)) Flush();
     return DevOk;
 }
 
 void TGLDevice::StartBatch(bool lines, uint32_t stride) {
-    if (batchVertices_ > 0 && (batchFvf_ != fvf_ || batchStride_ != stride || batchLines_ != lines)) Flush();
+    if (batchVertices_ > 0 && (batchFvf_ != fvf_ || batchStride_ != stride || batchLines_ != lines))
+        Flush();
     batchFvf_ = fvf_;
     batchStride_ = stride;
     batchLines_ = lines;
@@ -903,7 +982,8 @@ TDeviceResult TGLDevice::DrawPrimitive(uint32_t type, uint32_t firstVertex, uint
     return DevOk;
 }
 
-TDeviceResult TGLDevice::DrawIndexedPrimitive(uint32_t type, uint32_t, uint32_t, uint32_t firstIndex, uint32_t count) {
+TDeviceResult TGLDevice::DrawIndexedPrimitive(uint32_t type, uint32_t, uint32_t,
+                                              uint32_t firstIndex, uint32_t count) {
     const uint32_t n = VertexCount(type, count);
     if (!streamSource_ || !indices_ || n == 0) return DevErrInvalidCall;
     Flush();
@@ -919,8 +999,8 @@ TDeviceResult TGLDevice::DrawIndexedPrimitive(uint32_t type, uint32_t, uint32_t,
     return DevOk;
 }
 
-void TGLDevice::ReadFramebuffer(GLuint fbo, int32_t w, int32_t h, uint32_t format, std::vector<uint8_t>& bits,
-                                int32_t& pitch) {
+void TGLDevice::ReadFramebuffer(GLuint fbo, int32_t w, int32_t h, uint32_t format,
+                                std::vector<uint8_t>& bits, int32_t& pitch) {
     Flush();
     std::vector<uint8_t> argb(static_cast<size_t>(w) * h * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
@@ -931,8 +1011,8 @@ void TGLDevice::ReadFramebuffer(GLuint fbo, int32_t w, int32_t h, uint32_t forma
     bits.assign(static_cast<size_t>(pitch) * h, 0);
     const uint8_t image = ImageFormatOf(format);
     for (int32_t y = 0; y < h; ++y) {
-        ConvertLine(&argb[static_cast<size_t>(y) * w * 4], &bits[static_cast<size_t>(y) * pitch], FmtA8R8G8B8, w,
-                    PalNone, nullptr, image);
+        ConvertLine(&argb[static_cast<size_t>(y) * w * 4], &bits[static_cast<size_t>(y) * pitch],
+                    FmtA8R8G8B8, w, PalNone, nullptr, image);
     }
     BindTarget();
 }
@@ -955,12 +1035,13 @@ public:
     int GetAdapterModeCount(int adapter) override;
     TDeviceResult EnumAdapterModes(int adapter, int mode, TDisplayMode& out) override;
     TDeviceResult GetDeviceCaps(int adapter, TDeviceCaps& out) override;
-    TDeviceResult CheckDeviceFormat(int adapter, uint32_t adapterFormat, uint32_t usage, uint32_t resourceType,
-                                    uint32_t format) override;
+    TDeviceResult CheckDeviceFormat(int adapter, uint32_t adapterFormat, uint32_t usage,
+                                    uint32_t resourceType, uint32_t format) override;
     TDeviceResult CheckDeviceMultiSampleType(int, uint32_t, bool, int multiSampleType) override {
         return multiSampleType == 0 ? DevOk : DevErrNotAvailable;
     }
-    TDeviceResult CreateDevice(int adapter, void* window, uint32_t flags, TPresentParameters& params,
+    TDeviceResult CreateDevice(int adapter, void* window, uint32_t flags,
+                               TPresentParameters& params,
                                std::shared_ptr<TGraphicsDevice>& out) override;
 
 private:
@@ -981,8 +1062,9 @@ TGLSystem::TGLSystem() : context_(std::make_shared<TContext>()) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    context_->hiddenWindow = SDL_CreateWindow("Orvandel", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
-                                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    context_->hiddenWindow =
+        SDL_CreateWindow("Orvandel", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!context_->hiddenWindow) {
         const std::string why = SDL_GetError();
         context_.reset();
@@ -997,7 +1079,8 @@ TGLSystem::TGLSystem() : context_(std::make_shared<TContext>()) {
     GLint n = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &n);
     for (GLint i = 0; i < n; ++i) {
-        const std::string e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        const std::string e =
+            reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
         if (e == "GL_EXT_texture_compression_s3tc") context_->s3tc = true;
         if (e == "GL_EXT_texture_filter_anisotropic" || e == "GL_ARB_texture_filter_anisotropic") {
             context_->anisotropic = true;
@@ -1048,10 +1131,12 @@ TDeviceResult TGLSystem::GetDeviceCaps(int adapter, TDeviceCaps& out) {
     return DevOk;
 }
 
-TDeviceResult TGLSystem::CheckDeviceFormat(int adapter, uint32_t, uint32_t usage, uint32_t, uint32_t format) {
+TDeviceResult TGLSystem::CheckDeviceFormat(int adapter, uint32_t, uint32_t usage, uint32_t,
+                                           uint32_t format) {
     if (adapter != 0) return DevErrInvalidCall;
     if (usage & UsageDepthStencil) {
-        return format == DevFmtD16 || format == DevFmtD24X8 || format == DevFmtD24S8 || format == DevFmtD32
+        return format == DevFmtD16 || format == DevFmtD24X8 || format == DevFmtD24S8 ||
+                       format == DevFmtD32
                    ? DevOk
                    : DevErrNotAvailable;
     }
@@ -1059,7 +1144,8 @@ TDeviceResult TGLSystem::CheckDeviceFormat(int adapter, uint32_t, uint32_t usage
     return f.unitBytes > 0 ? DevOk : DevErrNotAvailable;
 }
 
-TDeviceResult TGLSystem::CreateDevice(int adapter, void* window, uint32_t, TPresentParameters& params,
+TDeviceResult TGLSystem::CreateDevice(int adapter, void* window, uint32_t,
+                                      TPresentParameters& params,
                                       std::shared_ptr<TGraphicsDevice>& out) {
     if (adapter != 0) return DevErrInvalidCall;
     SDL_Window* target = static_cast<SDL_Window*>(window ? window : params.deviceWindow);
@@ -1082,6 +1168,8 @@ TDeviceResult TGLSystem::CreateDevice(int adapter, void* window, uint32_t, TPres
 
 }  // namespace gl
 
-std::shared_ptr<TGraphicsSystem> CreateGLGraphicsSystem() { return std::make_shared<gl::TGLSystem>(); }
+std::shared_ptr<TGraphicsSystem> CreateGLGraphicsSystem() {
+    return std::make_shared<gl::TGLSystem>();
+}
 
 }  // namespace orv

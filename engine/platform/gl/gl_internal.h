@@ -87,8 +87,8 @@ private:
 
 class TGLTexture : public TDeviceTexture, public std::enable_shared_from_this<TGLTexture> {
 public:
-    TGLTexture(std::shared_ptr<TPending> pending, int32_t width, int32_t height, int levels, uint32_t usage,
-               uint32_t format, const TFormat& storage);
+    TGLTexture(std::shared_ptr<TPending> pending, int32_t width, int32_t height, int levels,
+               uint32_t usage, uint32_t format, const TFormat& storage);
     ~TGLTexture() override;
     int GetLevelCount() const override { return levels_; }
     TSurfaceDesc GetLevelDesc(int level) const override;
@@ -100,13 +100,15 @@ public:
     // On the context thread: the GL name, made on first use.
     GLuint Name();
     // Uploads rows (pitch bytes apart) into a rectangle of a level (context thread).
-    void Upload(int level, int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* rows, int32_t pitch);
+    void Upload(int level, int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* rows,
+                int32_t pitch);
     void GenerateMipmaps();
     bool IsRenderTarget() const { return usage_ & UsageRenderTarget; }
     uint32_t Format() const { return format_; }
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
-    std::function<void(TGLTexture&, std::vector<uint8_t>&, int32_t&)> readBack;  // set by the device
+    std::function<void(TGLTexture&, std::vector<uint8_t>&, int32_t&)>
+        readBack;  // set by the device
 
 private:
     std::shared_ptr<TPending> pending_;

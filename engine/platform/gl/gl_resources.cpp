@@ -23,7 +23,8 @@ void TPending::Run() {
         std::lock_guard<std::mutex> guard(lock_);
         work.swap(work_);
     }
-    for (auto& w : work) w();
+    for (auto& w : work)
+        w();
 }
 
 TFormat FormatOf(uint32_t format, bool renderTarget, bool s3tc) {
@@ -43,26 +44,70 @@ TFormat FormatOf(uint32_t format, bool renderTarget, bool s3tc) {
                 f.type = GL_UNSIGNED_BYTE;
                 f.alphaOne = format != DevFmtA8R8G8B8 && format != DevFmtA4R4G4B4;
                 return f;
-            default: f.unitBytes = 0; return f;
+            default:
+                f.unitBytes = 0;
+                return f;
         }
     }
     switch (format) {
-        case DevFmtA8R8G8B8: f.internal = GL_RGBA8; f.format = GL_BGRA; f.type = GL_UNSIGNED_INT_8_8_8_8_REV; break;
+        case DevFmtA8R8G8B8:
+            f.internal = GL_RGBA8;
+            f.format = GL_BGRA;
+            f.type = GL_UNSIGNED_INT_8_8_8_8_REV;
+            break;
         case DevFmtX8R8G8B8:
-            f.internal = GL_RGBA8; f.format = GL_BGRA; f.type = GL_UNSIGNED_INT_8_8_8_8_REV; f.alphaOne = true;
+            f.internal = GL_RGBA8;
+            f.format = GL_BGRA;
+            f.type = GL_UNSIGNED_INT_8_8_8_8_REV;
+            f.alphaOne = true;
             break;
-        case DevFmtR8G8B8: f.internal = GL_RGB8; f.format = GL_BGR; f.type = GL_UNSIGNED_BYTE; break;
-        case DevFmtR5G6B5: f.internal = GL_RGB8; f.format = GL_RGB; f.type = GL_UNSIGNED_SHORT_5_6_5; break;
+        case DevFmtR8G8B8:
+            f.internal = GL_RGB8;
+            f.format = GL_BGR;
+            f.type = GL_UNSIGNED_BYTE;
+            break;
+        case DevFmtR5G6B5:
+            f.internal = GL_RGB8;
+            f.format = GL_RGB;
+            f.type = GL_UNSIGNED_SHORT_5_6_5;
+            break;
         case DevFmtX1R5G5B5:
-            f.internal = GL_RGB5_A1; f.format = GL_BGRA; f.type = GL_UNSIGNED_SHORT_1_5_5_5_REV; f.alphaOne = true;
+            f.internal = GL_RGB5_A1;
+            f.format = GL_BGRA;
+            f.type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
+            f.alphaOne = true;
             break;
-        case DevFmtA1R5G5B5: f.internal = GL_RGB5_A1; f.format = GL_BGRA; f.type = GL_UNSIGNED_SHORT_1_5_5_5_REV; break;
-        case DevFmtA4R4G4B4: f.internal = GL_RGBA4; f.format = GL_BGRA; f.type = GL_UNSIGNED_SHORT_4_4_4_4_REV; break;
-        case DevFmtA8: f.internal = GL_R8; f.format = GL_RED; f.type = GL_UNSIGNED_BYTE; f.alphaOnly = true; break;
-        case DevFmtDXT1: f.internal = CompressedDXT1; f.compressed = true; break;
-        case DevFmtDXT3: f.internal = CompressedDXT3; f.compressed = true; break;
-        case DevFmtDXT5: f.internal = CompressedDXT5; f.compressed = true; break;
-        default: f.unitBytes = 0; break;  // P8, DXT2, DXT4 and the rest: not offered
+        case DevFmtA1R5G5B5:
+            f.internal = GL_RGB5_A1;
+            f.format = GL_BGRA;
+            f.type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
+            break;
+        case DevFmtA4R4G4B4:
+            f.internal = GL_RGBA4;
+            f.format = GL_BGRA;
+            f.type = GL_UNSIGNED_SHORT_4_4_4_4_REV;
+            break;
+        case DevFmtA8:
+            f.internal = GL_R8;
+            f.format = GL_RED;
+            f.type = GL_UNSIGNED_BYTE;
+            f.alphaOnly = true;
+            break;
+        case DevFmtDXT1:
+            f.internal = CompressedDXT1;
+            f.compressed = true;
+            break;
+        case DevFmtDXT3:
+            f.internal = CompressedDXT3;
+            f.compressed = true;
+            break;
+        case DevFmtDXT5:
+            f.internal = CompressedDXT5;
+            f.compressed = true;
+            break;
+        default:
+            f.unitBytes = 0;
+            break;  // P8, DXT2, DXT4 and the rest: not offered
     }
     if (f.compressed && !s3tc) f.unitBytes = 0;
     return f;
@@ -75,7 +120,8 @@ TDeviceResult TGLSurface::LockRect(TLockedRect& out, const TRect* rect, uint32_t
     const int unit = DeviceFormatUnitBytes(desc_.format);
     size_t offset = 0;
     if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->right > desc_.width || rect->bottom > desc_.height) {
+        if (rect->left < 0 || rect->top < 0 || rect->right > desc_.width ||
+            rect->bottom > desc_.height) {
             return DevErrInvalidCall;
         }
         offset = static_cast<size_t>(rect->top) * pitch + static_cast<size_t>(rect->left) * unit;
@@ -96,8 +142,13 @@ TDeviceResult TGLSurface::UnlockRect() {
 
 TGLTexture::TGLTexture(std::shared_ptr<TPending> pending, int32_t width, int32_t height, int levels,
                        uint32_t usage, uint32_t format, const TFormat& storage)
-    : pending_(std::move(pending)), width_(width), height_(height), levels_(levels), usage_(usage),
-      format_(format), storage_(storage) {}
+    : pending_(std::move(pending)),
+      width_(width),
+      height_(height),
+      levels_(levels),
+      usage_(usage),
+      format_(format),
+      storage_(storage) {}
 
 TGLTexture::~TGLTexture() {
     if (!name_ || !pending_->Alive()) return;
@@ -112,12 +163,14 @@ TGLTexture::~TGLTexture() {
 
 TSurfaceDesc TGLTexture::GetLevelDesc(int level) const {
     if (level < 0 || level >= levels_) return {};
-    return {format_, usage_, PoolDefault, std::max(1, width_ >> level), std::max(1, height_ >> level)};
+    return {format_, usage_, PoolDefault, std::max(1, width_ >> level),
+            std::max(1, height_ >> level)};
 }
 
 TDeviceResult TGLTexture::GetSurfaceLevel(int level, std::shared_ptr<TDeviceSurface>& out) {
     if (level < 0 || level >= levels_) return DevErrInvalidCall;
-    auto surface = std::make_shared<TGLSurface>(TGLSurface::TextureLevel, shared_from_this(), level, GetLevelDesc(level));
+    auto surface = std::make_shared<TGLSurface>(TGLSurface::TextureLevel, shared_from_this(), level,
+                                                GetLevelDesc(level));
     if (IsRenderTarget() && level == 0 && readBack) {
         std::weak_ptr<TGLTexture> self = shared_from_this();
         surface->readBack = [self](std::vector<uint8_t>& bits, int32_t& pitch) {
@@ -155,13 +208,15 @@ GLuint TGLTexture::Name() {
     for (int l = 0; l < levels_; ++l) {
         const int32_t w = std::max(1, width_ >> l), h = std::max(1, height_ >> l);
         if (storage_.compressed) {
-            const size_t size = static_cast<size_t>((w + 3) / 4) * ((h + 3) / 4) * storage_.unitBytes;
+            const size_t size =
+                static_cast<size_t>((w + 3) / 4) * ((h + 3) / 4) * storage_.unitBytes;
             zeros.assign(size, 0);
-            glCompressedTexImage2D(GL_TEXTURE_2D, l, storage_.internal, w, h, 0, static_cast<GLsizei>(size), zeros.data());
+            glCompressedTexImage2D(GL_TEXTURE_2D, l, storage_.internal, w, h, 0,
+                                   static_cast<GLsizei>(size), zeros.data());
         } else {
             zeros.assign(static_cast<size_t>(w) * h * 4, 0);
-            glTexImage2D(GL_TEXTURE_2D, l, static_cast<GLint>(storage_.internal), w, h, 0, storage_.format,
-                         storage_.type, zeros.data());
+            glTexImage2D(GL_TEXTURE_2D, l, static_cast<GLint>(storage_.internal), w, h, 0,
+                         storage_.format, storage_.type, zeros.data());
         }
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -174,19 +229,22 @@ GLuint TGLTexture::Name() {
     return name_;
 }
 
-void TGLTexture::Upload(int level, int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* rows, int32_t pitch) {
+void TGLTexture::Upload(int level, int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* rows,
+                        int32_t pitch) {
     if (level < 0 || level >= levels_ || w <= 0 || h <= 0) return;
     glBindTexture(GL_TEXTURE_2D, Name());
     if (storage_.compressed) {
         const int32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
         std::vector<uint8_t> packed(static_cast<size_t>(bw) * bh * storage_.unitBytes);
         for (int32_t r = 0; r < bh; ++r) {
-            std::memcpy(&packed[static_cast<size_t>(r) * bw * storage_.unitBytes], rows + static_cast<size_t>(r) * pitch,
+            std::memcpy(&packed[static_cast<size_t>(r) * bw * storage_.unitBytes],
+                        rows + static_cast<size_t>(r) * pitch,
                         static_cast<size_t>(bw) * storage_.unitBytes);
         }
         const int32_t lw = std::max(1, width_ >> level), lh = std::max(1, height_ >> level);
-        glCompressedTexSubImage2D(GL_TEXTURE_2D, level, x, y, std::min(bw * 4, lw - x), std::min(bh * 4, lh - y),
-                                  storage_.internal, static_cast<GLsizei>(packed.size()), packed.data());
+        glCompressedTexSubImage2D(GL_TEXTURE_2D, level, x, y, std::min(bw * 4, lw - x),
+                                  std::min(bh * 4, lh - y), storage_.internal,
+                                  static_cast<GLsizei>(packed.size()), packed.data());
         return;
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -237,7 +295,8 @@ void TGLBuffer::Bind() {
     if (!name_) {
         glGenBuffers(1, &name_);
         glBindBuffer(target_, name_);
-        glBufferData(target_, static_cast<GLsizeiptr>(shadow_.size()), shadow_.data(), GL_DYNAMIC_DRAW);
+        glBufferData(target_, static_cast<GLsizeiptr>(shadow_.size()), shadow_.data(),
+                     GL_DYNAMIC_DRAW);
         dirtyFrom_ = UINT32_MAX;
         dirtyTo_ = 0;
         return;

@@ -66,8 +66,10 @@ protected:
         P().Clear(Background, -1, -1);
     }
     void TearDown() override {
-        while (P().paintDepth > 0) P().EndPaint();
-        for (TDxManagedTexture* i : images_) M().FreeImage(i);
+        while (P().paintDepth > 0)
+            P().EndPaint();
+        for (TDxManagedTexture* i : images_)
+            M().FreeImage(i);
     }
 
     TDxManagedTexture* Image(int w, int h, const std::function<uint32_t(int, int)>& argb,
@@ -76,7 +78,8 @@ protected:
         image->Lock(0);
         const TRawImage raw = image->GetRawImage();
         for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) EncodePixel(argb(x, y), raw.Row(y) + x * BitsPerPixel(format) / 8, format);
+            for (int x = 0; x < w; ++x)
+                EncodePixel(argb(x, y), raw.Row(y) + x * BitsPerPixel(format) / 8, format);
         }
         image->Unlock();
         images_.push_back(image);
@@ -89,16 +92,20 @@ protected:
         TLockedRect locked;
         EXPECT_EQ(back->LockRect(locked, nullptr, LockReadOnly), DevOk);
         std::vector<uint32_t> pixels(Size * Size);
-        for (int y = 0; y < Size; ++y) std::memcpy(&pixels[y * Size], locked.bits + y * locked.pitch, Size * 4);
+        for (int y = 0; y < Size; ++y)
+            std::memcpy(&pixels[y * Size], locked.bits + y * locked.pitch, Size * 4);
         back->UnlockRect();
-        for (uint32_t& p : pixels) p |= 0xFF000000u;  // the back buffer has no alpha of its own
+        for (uint32_t& p : pixels)
+            p |= 0xFF000000u;  // the back buffer has no alpha of its own
         return pixels;
     }
     static uint32_t Rgb(uint32_t c) { return c | 0xFF000000u; }
     std::vector<TDxManagedTexture*> images_;
 };
 
-uint32_t Checker(int x, int y) { return (x + y) % 2 ? 0xFFFF0000u : 0xFF0000FFu; }
+uint32_t Checker(int x, int y) {
+    return (x + y) % 2 ? 0xFFFF0000u : 0xFF0000FFu;
+}
 
 TEST_F(GLPainterTest, PictureCoversExactlyItsPixelsUnblurred) {
     // Placed first, so that the next one sits inside the metatexture, not at its corner.
@@ -125,7 +132,9 @@ TEST_F(GLPainterTest, RectanglesAndLinesToThePixel) {
     const std::vector<uint32_t> s = Screen();
     for (int y = 0; y < 12; ++y) {
         for (int x = 0; x < 12; ++x) {
-            EXPECT_EQ(s[y * Size + x], x >= 2 && x <= 6 && y >= 3 && y <= 8 ? 0xFFFFFFFFu : Background) << x << "," << y;
+            EXPECT_EQ(s[y * Size + x],
+                      x >= 2 && x <= 6 && y >= 3 && y <= 8 ? 0xFFFFFFFFu : Background)
+                << x << "," << y;
         }
     }
     for (int x = 30; x <= 40; ++x) {
@@ -137,7 +146,8 @@ TEST_F(GLPainterTest, RectanglesAndLinesToThePixel) {
         EXPECT_EQ(s[y * Size + 40], 0xFF00FF00u) << y;
     }
     EXPECT_EQ(s[33 * Size + 35], Background);
-    for (int x = 0; x < 10; ++x) EXPECT_EQ(s[50 * Size + x], 0xFFFF0000u) << x;
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(s[50 * Size + x], 0xFFFF0000u) << x;
     EXPECT_EQ(s[50 * Size + 10], Background);
     EXPECT_EQ(s[51 * Size + 5], Background);
 }
@@ -149,16 +159,20 @@ TEST_F(GLPainterTest, TintsAtHalfScaleAndAlpha) {
         TColor tint;
         uint32_t expected;
     };
-    const Case cases[] = {
-        {0xFF808080, 0xFFC86432}, {0xFF404040, 0xFF643219}, {0xFFFFFFFF, 0xFFFFC764},
-        {0xFF80FF80, 0xFFC8C732}, {0x80808080, 0xFF745249}};  // half transparent over the background
-    for (size_t i = 0; i < std::size(cases); ++i) P().DrawImage(static_cast<int>(i) * 5, 0, flat, cases[i].tint);
+    const Case cases[] = {{0xFF808080, 0xFFC86432},
+                          {0xFF404040, 0xFF643219},
+                          {0xFFFFFFFF, 0xFFFFC764},
+                          {0xFF80FF80, 0xFFC8C732},
+                          {0x80808080, 0xFF745249}};  // half transparent over the background
+    for (size_t i = 0; i < std::size(cases); ++i)
+        P().DrawImage(static_cast<int>(i) * 5, 0, flat, cases[i].tint);
     P().FillRect(0, 10, 10, 20, 0xFFFFFFFF);
     P().DrawImage(2, 12, half, 0xFF808080);  // the texture's own alpha, over white
     const std::vector<uint32_t> s = Screen();
     for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_LE(test::ChannelDifference(s[1 * Size + static_cast<int>(i) * 5 + 1], cases[i].expected),
-                  i == 0 ? 0 : 1)
+        EXPECT_LE(
+            test::ChannelDifference(s[1 * Size + static_cast<int>(i) * 5 + 1], cases[i].expected),
+            i == 0 ? 0 : 1)
             << i;
     }
     EXPECT_LE(test::ChannelDifference(s[13 * Size + 3], 0xFFFF7F7F), 1);
@@ -170,8 +184,11 @@ TEST_F(GLPainterTest, EachBlendModeOverAKnownBackground) {
         uint32_t expected;
     };
     // Source 0x80C08040 over 0x204060; a = 128 / 255.
-    const Case cases[] = {{ModeNone, 0xFFC08040}, {ModeAlpha, 0xFF706050}, {ModeAdd, 0xFF808080},
-                          {ModeSub, 0xFF400000}, {ModeMove, 0xFFC08040}};
+    const Case cases[] = {{ModeNone, 0xFFC08040},
+                          {ModeAlpha, 0xFF706050},
+                          {ModeAdd, 0xFF808080},
+                          {ModeSub, 0xFF400000},
+                          {ModeMove, 0xFFC08040}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         P().SetMode(cases[i].mode);
         P().FillRect(static_cast<int>(i) * 6, 0, static_cast<int>(i) * 6 + 4, 4, 0x80C08040);
@@ -179,7 +196,9 @@ TEST_F(GLPainterTest, EachBlendModeOverAKnownBackground) {
     P().SetMode(ModeAlpha);
     const std::vector<uint32_t> s = Screen();
     for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_LE(test::ChannelDifference(s[2 * Size + static_cast<int>(i) * 6 + 2], cases[i].expected), 1)
+        EXPECT_LE(
+            test::ChannelDifference(s[2 * Size + static_cast<int>(i) * 6 + 2], cases[i].expected),
+            1)
             << int(cases[i].mode);
     }
 }
@@ -233,7 +252,8 @@ TEST_F(GLPainterTest, ScaledMirroredTurnedRotatedAndPartPictures) {
     const uint32_t colors[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     TDxManagedTexture* quad = Image(2, 2, [&](int x, int y) { return colors[y * 2 + x]; });
     TDxManagedTexture* strip = Image(4, 2, [&](int x, int) { return colors[x]; });
-    TDxManagedTexture* halves = Image(5, 5, [](int x, int) { return x < 2 ? 0xFFFF0000u : 0xFF0000FFu; });
+    TDxManagedTexture* halves =
+        Image(5, 5, [](int x, int) { return x < 2 ? 0xFFFF0000u : 0xFF0000FFu; });
     P().SetTexMode(0, 0, 0, FilterPoint);
     P().DrawScaled(0, 0, 8, 8, quad, 0xFF808080);
     P().DrawScaled(18, 0, 10, 8, quad, 0xFF808080);  // mirrored left to right
@@ -307,7 +327,10 @@ TEST_F(GLPainterTest, TextureFormatsUploadFaithfully) {
     };
     int x = 0;
     for (const Case& c : cases) {
-        P().DrawImage(x, 0, Image(4, 4, [&](int, int) { return c.written; }, c.format), 0xFF808080);
+        P().DrawImage(x, 0,
+                      Image(
+                          4, 4, [&](int, int) { return c.written; }, c.format),
+                      0xFF808080);
         x += 5;
     }
     const std::vector<uint32_t> s = Screen();
@@ -326,22 +349,26 @@ TEST_F(GLPainterTest, TextureFormatsUploadFaithfully) {
 TEST_F(GLPainterTest, CompressedPicturesAsImageMagickDecodesThem) {
     for (const char* name : {"dds_dxt1", "dds_dxt3", "dds_dxt5"}) {
         SCOPED_TRACE(name);
-        TDxManagedTexture* image = LoadImageFromFile(M(), test::FixturePath(std::string(name) + ".dds"), 0, 0, false, 0);
+        TDxManagedTexture* image =
+            LoadImageFromFile(M(), test::FixturePath(std::string(name) + ".dds"), 0, 0, false, 0);
         images_.push_back(image);
         P().Clear(0, -1, -1);
         P().DrawImage(0, 0, image, 0xFF808080);
         const std::vector<uint32_t> s = Screen();
         const test::TArgbPicture ref = test::ReadPAM(std::string(name) + "_ref.pam");
         for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x) ASSERT_LE(test::ChannelDifference(s[y * Size + x], ref.At(x, y)), 4);
+            for (int x = 0; x < 16; ++x)
+                ASSERT_LE(test::ChannelDifference(s[y * Size + x], ref.At(x, y)), 4);
         }
     }
 }
 
 TEST_F(GLPainterTest, ParticlesAndBands) {
-    TDxManagedTexture* sheet = Image(64, 32, [](int x, int) { return x < 32 ? 0xFFFF0000u : 0xFF00FF00u; }, FmtA8R8G8B8, -1,
-                                     ReqOwnTexture);
-    const TParticle sparks[2] = {{0, 0, 0, 0xFF808080, 1.0f, 0, 0}, {20, 0, 0, 0xFF808080, 1.0f, 0, 1}};
+    TDxManagedTexture* sheet = Image(
+        64, 32, [](int x, int) { return x < 32 ? 0xFFFF0000u : 0xFF00FF00u; }, FmtA8R8G8B8, -1,
+        ReqOwnTexture);
+    const TParticle sparks[2] = {{0, 0, 0, 0xFF808080, 1.0f, 0, 0},
+                                 {20, 0, 0, 0xFF808080, 1.0f, 0, 1}};
     P().DrawParticles(10, 10, 1, 32, sheet, 2, sparks);
     const TBandPoint band[2] = {{10, 40, 0, 0xFF808080, 3, 0, 0}, {50, 40, 0, 0xFF808080, 3, 0, 0}};
     P().DrawBand(0, 0, {33, 0, 40}, sheet, 2, band);
@@ -385,7 +412,8 @@ TEST_F(GLPainterTest, ManySpritesGoOutInAFewDraws) {
     P().Clear(0, -1, -1);
     Control().Finish();
     const int before = Control().DrawCallsThisFrame();
-    for (int i = 0; i < 500; ++i) P().DrawImage(i % 60, (i / 60) * 5, sprite, 0xFF808080);
+    for (int i = 0; i < 500; ++i)
+        P().DrawImage(i % 60, (i / 60) * 5, sprite, 0xFF808080);
     Control().Finish();
     EXPECT_LE(Control().DrawCallsThisFrame() - before, 2);
     EXPECT_EQ(Screen()[5 * Size + 7], 0xFFFFFF00u);
@@ -393,16 +421,18 @@ TEST_F(GLPainterTest, ManySpritesGoOutInAFewDraws) {
 
 TEST_F(GLPainterTest, ImagesMadeAndFreedOnWorkerThreads) {
     TDxManagedTexture* made = nullptr;
-    TDxManagedTexture* dropped = Image(4, 4, [](int, int) { return 0xFF0000FFu; }, FmtA8R8G8B8, -1, ReqOwnTexture);
+    TDxManagedTexture* dropped = Image(
+        4, 4, [](int, int) { return 0xFF0000FFu; }, FmtA8R8G8B8, -1, ReqOwnTexture);
     P().DrawImage(0, 0, dropped, 0xFF808080);
     images_.pop_back();
     std::thread worker([&] {
         made = M().AllocImage(4, 4, -1, -1, FmtA8R8G8B8, ReqOwnTexture, "worker");
         made->Lock(0);
-        for (int i = 0; i < 16; ++i) EncodePixel(0xFFFF00FF, made->data + i * 4, FmtA8R8G8B8);
+        for (int i = 0; i < 16; ++i)
+            EncodePixel(0xFFFF00FF, made->data + i * 4, FmtA8R8G8B8);
         made->Unlock();
-        M().MakeOnline(made);     // the upload waits for the next frame
-        M().FreeImage(dropped);   // so does the deletion of its texture
+        M().MakeOnline(made);    // the upload waits for the next frame
+        M().FreeImage(dropped);  // so does the deletion of its texture
     });
     worker.join();
     images_.push_back(made);
@@ -449,7 +479,8 @@ TEST(GLDevice, MadeUsedAndEndedOnItsOwnThread) {
             TDXPainter8 painter(&manager);
             TDxManagedTexture* image = manager.AllocImage(4, 4, 64, 64, FmtA8R8G8B8, 0, "own");
             image->Lock(0);
-            for (int i = 0; i < 16; ++i) EncodePixel(0xFF336699, image->data + i * 4, FmtA8R8G8B8);
+            for (int i = 0; i < 16; ++i)
+                EncodePixel(0xFF336699, image->data + i * 4, FmtA8R8G8B8);
             image->Unlock();
             painter.BeginPaint(nullptr);
             painter.Clear(0, -1, -1);
