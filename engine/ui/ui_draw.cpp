@@ -17,6 +17,7 @@ namespace orv {
 namespace {
 
 std::atomic<TDXPainter8*> uiPainter{nullptr};
+std::atomic<bool> effectCapture{false};
 
 // Puts the painter's stacks back to where they stood when the guard was made:
 // open paints ended, clip rectangles and write masks popped, the clip
@@ -119,6 +120,24 @@ void SetUIPainter(TDXPainter8* painter) {
 
 void DrawControl(TUIControl& control) {
     if (TDXPainter8* p = UIPainter()) DrawTree(*p, control);
+}
+
+bool EffectCapture() {
+    return effectCapture.load();
+}
+
+void SetEffectCapture(bool on) {
+    effectCapture.store(on);
+}
+
+TScreenPaint::TScreenPaint(TDXPainter8& painter) : painter_(painter) {
+    if (painter_.paintDepth > 0 && !painter_.curTarget) return;
+    painter_.BeginPaint(nullptr);
+    opened_ = true;
+}
+
+TScreenPaint::~TScreenPaint() {
+    if (opened_) painter_.EndPaint();
 }
 
 uint8_t RenderTargetFormat(bool withAlpha) {

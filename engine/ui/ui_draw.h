@@ -21,6 +21,25 @@ void SetUIPainter(TDXPainter8* painter);
 // logged ("Error drawing control " + name + " - " + message) and drawing goes on.
 void DrawControl(TUIControl& control);
 
+// Set while a show effect draws its scene into a picture: drawing that must
+// leave an opaque alpha channel in the picture checks it. Frame thread only.
+bool EffectCapture();
+void SetEffectCapture(bool on);
+
+// Paints on the screen for its life: opens a paint there unless the screen is
+// already the target of an open one, and ends what it opened.
+class TScreenPaint {
+public:
+    explicit TScreenPaint(TDXPainter8& painter);
+    ~TScreenPaint();
+    TScreenPaint(const TScreenPaint&) = delete;
+    TScreenPaint& operator=(const TScreenPaint&) = delete;
+
+private:
+    TDXPainter8& painter_;
+    bool opened_ = false;
+};
+
 // The render-target pixel formats of the device: with alpha (window effects,
 // the hint picture) and without (the full-screen transition); 0 when none.
 uint8_t RenderTargetFormat(bool withAlpha);
