@@ -186,7 +186,7 @@ std::string MakeSourceFont(const TFontMakerOptions& o, TFontMakerReport* report)
     const int cellW = std::max(1, *std::max_element(width.begin() + 32, width.end()));
     if (cellW > 255) throw EError("glyphs of " + std::to_string(cellW) + " columns are wider than 255");
 
-    TSourceFontBuilder builder(cellW, cellH, o.border);
+    TSourceFontBuilder builder(cellW, cellH, o.border, o.monospaced);
     std::map<std::pair<int, std::vector<uint8_t>>, int> known;
     for (int code = 32; code <= 255; ++code) {
         const TRendered& ch = chars[code];

@@ -15,7 +15,7 @@ struct TFontMakerOptions {
     std::string input;   // the font file
     int size = 0;        // pixel size of the em, 4..120
     int border = 0;      // empty rows above and below the cell, 0..3 (the font's border)
-    bool monospaced = false;  // every character advances alike
+    bool monospaced = false;  // every character advances alike, and nothing kerns
     THinting hinting = THinting::Light;
     double gamma = 1.0;  // coverage c becomes c^(1/gamma) before it is cut to 16 levels, 0.25..4
 };

@@ -14,7 +14,7 @@ const char* const Help =
     "Renders FONT at SIZE pixels (the em) into the game's source font OUTPUT:\n"
     "one glyph for each code 32..255 of the Windows-1252 code page, coverage in\n"
     "16 levels, identical glyphs stored once.\n"
-    "  --mono            every character advances alike (console fonts)\n"
+    "  --mono            every character advances alike and nothing kerns (console fonts)\n"
     "  --border N        N empty rows above and below the cell, 0..3 (default 0)\n"
     "  --hinting MODE    light (default), normal or none\n"
     "  --gamma G         coverage c becomes c^(1/G) before it is cut, 0.25..4 (default 1)\n"

@@ -179,7 +179,8 @@ int TFontOutput::PrepareFont(TPainter&, int sourceFont, int gap) {
                 e.texX2 = static_cast<uint16_t>(where[g].x + width[g]);
                 e.texY2 = static_cast<uint16_t>(where[g].y + rows[g]);
             }
-            if (IsKerningCode(static_cast<uint8_t>(c))) {
+            // Monospaced fonts keep profiles 0, which never kern.
+            if (IsKerningCode(static_cast<uint8_t>(c)) && !(src.Flags() & SourceFontNoKerning)) {
                 e.leftProfile = leftProfile[g];
                 e.rightProfile = rightProfile[g];
             }

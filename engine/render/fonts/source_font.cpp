@@ -125,8 +125,8 @@ void ResetSourceFonts() {
     t.count = t.last = 0;
 }
 
-TSourceFontBuilder::TSourceFontBuilder(int cellWidth, int cellHeight, int border)
-    : cellWidth_(cellWidth), cellHeight_(cellHeight), border_(border) {
+TSourceFontBuilder::TSourceFontBuilder(int cellWidth, int cellHeight, int border, bool noKerning)
+    : cellWidth_(cellWidth), cellHeight_(cellHeight), border_(border), noKerning_(noKerning) {
     if (cellWidth < 1 || cellWidth > 255 || cellHeight < 1 || cellHeight > 255 || border < 0 || border > 3) {
         throw EError("Font builder: cell of " + std::to_string(cellWidth) + " x " + std::to_string(cellHeight) +
                      " or border " + std::to_string(border) + " out of range");
@@ -160,7 +160,7 @@ std::string TSourceFontBuilder::Build() const {
     }
     out[20] = static_cast<char>(cellHeight_);
     out[21] = static_cast<char>(cellWidth_);
-    out[22] = static_cast<char>(border_ & 3);
+    out[22] = static_cast<char>((border_ & 3) | (noKerning_ ? SourceFontNoKerning : 0));
     for (int k = 0; k < 4; ++k) out[24 + k] = static_cast<char>(bytesPerGlyph >> (8 * k) & 0xFF);
     for (size_t g = 0; g < glyphs_.size(); ++g) {
         for (int y = 0; y < cellHeight_; ++y) {

@@ -13,11 +13,13 @@
 namespace orv {
 
 // Layout: bytes 0..255 map each code to a glyph index; inside the unused codes
-// 0..31 lie the cell height (byte 20), cell width (21), flags (22, bits 0-1 the
-// border) and the bytes per glyph (24..27, int32). Bytes 256..479 hold the
+// 0..31 lie the cell height (byte 20), cell width (21), flags (22: bits 0-1 the
+// border, bit 2 no kerning, for monospaced fonts) and the bytes per glyph
+// (24..27, int32). Bytes 256..479 hold the
 // advance of codes 32..255, glyph g starts at 480 + g x bytes per glyph: cell
 // height rows of (cell width + 1) div 2 bytes, the even pixel in the low nibble.
 constexpr int SourceFontHeaderBytes = 480;
+constexpr int SourceFontNoKerning = 0x4;
 
 class TSourceFont {
 public:
@@ -70,7 +72,7 @@ void ResetSourceFonts();
 // Builds source font data. Glyph bitmaps are given as rows of 4-bit values.
 class TSourceFontBuilder {
 public:
-    TSourceFontBuilder(int cellWidth, int cellHeight, int border = 0);
+    TSourceFontBuilder(int cellWidth, int cellHeight, int border = 0, bool noKerning = false);
     // Adds a glyph of cellHeight x cellWidth values 0..15 (row by row); returns its index.
     int AddGlyph(const std::vector<uint8_t>& pixels);
     // Maps a code (32..255) to a glyph with its advance.
@@ -80,6 +82,7 @@ public:
 
 private:
     int cellWidth_, cellHeight_, border_;
+    bool noKerning_;
     std::vector<std::vector<uint8_t>> glyphs_;
     uint8_t map_[256] = {};
     uint8_t advance_[256] = {};

@@ -193,7 +193,7 @@ void TFontOutput::TextOutEx(TPainter& painter, int x, int y, TColor color, const
                 pen += static_cast<float>(g.width + 1) + line.charExtra + (s[i] == ' ' ? line.spaceExtra : 0);
                 continue;
             }
-            const int gx = static_cast<int>(std::trunc(pen + 0.5f));
+            const int gx = static_cast<int>(std::floor(pen + 0.5f));
             for (int r = 0; r < g.height; ++r) {
                 const int ly = g.yOffset + r + top;
                 if (ly < 0 || ly >= planes.h) continue;

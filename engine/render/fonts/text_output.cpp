@@ -224,7 +224,7 @@ void TFontOutput::TextOut(TPainter&, int x, int y, TColor color, const std::stri
             const int handle = FindImage("INLINE\\" + std::to_string(p.a) + "\\" + std::to_string(p.b));
             TInlinePainter publish(painter_);
             // The image adds the drawing offset itself.
-            DrawNamedImage(handle, static_cast<int>(std::trunc(pen + 0.5f)) - painter_.offsetX,
+            DrawNamedImage(handle, static_cast<int>(std::floor(pen + 0.5f)) - painter_.offsetX,
                            y + font.height / 2 - p.lift - painter_.offsetY, 0xFF808080, 0, 0);
             drewPicture = true;
             pen += static_cast<float>(p.advance);
@@ -236,7 +236,8 @@ void TFontOutput::TextOut(TPainter&, int x, int y, TColor color, const std::stri
             pen += static_cast<float>(g.width + 1) + line.charExtra + (c == ' ' ? line.spaceExtra : 0);
             continue;
         }
-        const int gx = static_cast<int>(std::trunc(pen + 0.5f));
+        // Rounded down, not towards zero, so that glyphs left of 0 keep their spacing.
+        const int gx = static_cast<int>(std::floor(pen + 0.5f));
         const float x1 = static_cast<float>(gx) - 0.5f, x2 = x1 + g.width;
         const float y1 = static_cast<float>(y + g.yOffset) - 0.5f, y2 = y1 + g.height;
         const float u1 = picture->u1 + g.texX1 * du, u2 = picture->u1 + g.texX2 * du;
