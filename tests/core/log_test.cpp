@@ -49,8 +49,8 @@ protected:
 TEST_F(LogTest, LinesCarryUtcTimesTwoSpacesAndGroupPrefixes) {
     setenv("TZ", "XST-9", 1);  // nine hours east of UTC
     tzset();
-    SetLogMode(2, "3");
     auto before = std::chrono::system_clock::now();
+    SetLogMode(2, "3");
     LogLine("plain");
     LogLine("grouped", 3);
     LogLineAlways("forced");
