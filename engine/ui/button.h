@@ -10,7 +10,8 @@
 
 namespace orv {
 
-enum TButtonStyle : uint8_t { BtnNormal = 0, BtnSwitch = 1, BtnItem = 2 };
+// Kinds of button (btnStyle). The name TButtonStyle belongs to the custom style's groups.
+enum TBtnStyle : uint8_t { BtnNormal = 0, BtnSwitch = 1, BtnItem = 2 };
 
 // Clicks closer than this to the previous accepted one are dropped.
 constexpr int64_t ButtonClickGapMs = 50;
