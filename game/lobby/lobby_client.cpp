@@ -209,6 +209,13 @@ bool TLobbyClient::IsConnected() const {
     return connection_ && connection_->Connected();
 }
 
+size_t TLobbyClient::QueuedDatagrams() const {
+    TLockGuard guard(lock_);
+    if (!connection_) return 0;
+    std::optional<TConnectionInfo> info = connection_->Info();
+    return info && info->connected ? info->queuedDatagrams : 0;
+}
+
 bool TLobbyClient::ConnectToServer() {
     if (!StartConnect()) return false;
     for (size_t i = 0; i < std::size(ConnectWaits); ++i) {

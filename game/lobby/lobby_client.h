@@ -168,6 +168,8 @@ public:
     void RepeatConnect();  // the request again
     void GiveUpConnect();  // reports that the server did not answer
     bool IsConnected() const;
+    // Outgoing datagrams not yet acknowledged (0 when not connected).
+    size_t QueuedDatagrams() const;
     // Builds and sends the login record (state 3). EError "Too long string!";
     // false (with a message box) when the server's key is not known.
     bool SendLogin(const std::string& login, const std::string& password);

@@ -24,6 +24,15 @@ const std::vector<TCommand>& Commands() {
          "the computer opponent's move for the player to move (level 4: Master), with its root "
          "score, tree size and time",
          RunThink},
+#ifdef ORV_DUEL_ONLINE
+        {"online",
+         "--server HOST[:PORT] --login NAME --password PW [--create] [--level N] [--games N] "
+         "[--opponent NAME] [--loss P] [--config FILE] [--seed N]",
+         "play duels in a lobby as a headless player with the computer opponent at level N "
+         "(0: a quick one-ply player); --config names the server.cfg that holds the server's "
+         "key, --loss drops that share of datagrams both ways",
+         RunOnline},
+#endif
     };
     return commands;
 }

@@ -21,6 +21,9 @@ int RunShow(const std::vector<std::string>& args, bool json);
 int RunMoves(const std::vector<std::string>& args, bool json);
 int RunMove(const std::vector<std::string>& args, bool json);
 int RunPlay(const std::vector<std::string>& args, bool json);
+#ifdef ORV_DUEL_ONLINE
+int RunOnline(const std::vector<std::string>& args, bool json);
+#endif
 int RunThink(const std::vector<std::string>& args, bool json);
 
 extern const char* const PlayUsage;
