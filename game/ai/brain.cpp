@@ -21,10 +21,13 @@ TBrain::TBrain() {
 TBrain::~TBrain() = default;
 
 void TBrain::ReservePool(int count) {
-    while (PoolSize() < count) chunks_.push_back(std::make_unique<TDuel[]>(1 << ChunkBits));
+    while (PoolSize() < count)
+        chunks_.push_back(std::make_unique<TDuel[]>(1 << ChunkBits));
 }
 
-bool TBrain::ShouldStop() const { return stop_.load(std::memory_order_relaxed); }
+bool TBrain::ShouldStop() const {
+    return stop_.load(std::memory_order_relaxed);
+}
 
 void TBrain::Think(const TDuel& duel) {
     startMs_ = PreciseTickMs();
@@ -56,7 +59,8 @@ void TBrain::Think(const TDuel& duel) {
     root.Triggers = TTriggerQueue{};
     root.HeroFlags = 0;
     root.Node = TSearchLinks{};
-    for (TDuelPlayer& p : root.Players) p.Controller = RemoteController;
+    for (TDuelPlayer& p : root.Players)
+        p.Controller = RemoteController;
     root.Node.Score = Evaluate(root);
     NodeCount = 0;
     Search();
@@ -146,7 +150,8 @@ void TBrain::GenerateMoves(const TDuel& node) {
         int c = candidates[i];
         int kind = node.Info(c).Kind;
         if (kind == ckCreature || kind == ckBuilding) {
-            for (int k = 0; k < emptyCount; ++k) Moves.push_back(MoveWord(c, empty[k]));
+            for (int k = 0; k < emptyCount; ++k)
+                Moves.push_back(MoveWord(c, empty[k]));
         } else {
             Moves.push_back(MoveWord(c, 0));
         }

@@ -24,21 +24,25 @@
 
 namespace orv {
 
-constexpr int MaxSearchNodes = 120000;   // last pool index of levels 1 to 3
-constexpr int InitialSearchNodes = 1001; // nodes made by the first search
-constexpr int MaxNodeMoves = 250;        // children kept per node
-constexpr int MaxPruneChildren = 180;    // children ranked by Prune
-constexpr int MaxRootChildren = 200;     // root children the choice looks at
+constexpr int MaxSearchNodes = 120000;    // last pool index of levels 1 to 3
+constexpr int InitialSearchNodes = 1001;  // nodes made by the first search
+constexpr int MaxNodeMoves = 250;         // children kept per node
+constexpr int MaxPruneChildren = 180;     // children ranked by Prune
+constexpr int MaxRootChildren = 200;      // root children the choice looks at
 constexpr int AIWinScore = 24000;
-constexpr int MasterLevel = 4;           // opt-in level above the three of the menus
+constexpr int MasterLevel = 4;  // opt-in level above the three of the menus
 constexpr int CardValueCount = 54;
 
 // A move word: slot * 256 + card id + 1 (0 = the pass).
 constexpr uint16_t MoveWord(int card, int slot) {
     return static_cast<uint16_t>(slot * 256 + card + 1);
 }
-constexpr int MoveCard(uint16_t move) { return (move & 255) - 1; }
-constexpr int MoveSlot(uint16_t move) { return (move >> 8) & 255; }
+constexpr int MoveCard(uint16_t move) {
+    return (move & 255) - 1;
+}
+constexpr int MoveSlot(uint16_t move) {
+    return (move >> 8) & 255;
+}
 
 class TBrain {
 public:
@@ -73,13 +77,13 @@ public:
     int32_t W16 = 25;   // back-line HP multiplier
 
     // State of the last search.
-    double Pessimism = 0;        // W14 / 10
-    uint8_t AIPlayer = 0;        // the player the brain moves for
+    double Pessimism = 0;  // W14 / 10
+    uint8_t AIPlayer = 0;  // the player the brain moves for
     int32_t ResultCard = SkipCard;
     int32_t ResultSlot = 0;
     std::vector<uint16_t> Moves;  // moves of the node last generated, all of them
     int MoveCount = 0;
-    int32_t NodeCount = 0;       // index of the last pool node in use
+    int32_t NodeCount = 0;  // index of the last pool node in use
     int32_t WinScore = AIWinScore;
     // Weights by card id + 1 (index 0 is the pass): 100 certain or available,
     // 50 possible, 0 not.

@@ -23,14 +23,18 @@ int BoundUndecided(int64_t score, int winScore) {
     return static_cast<int>(score < 0 ? -magnitude : magnitude);
 }
 
-int TBrain::Evaluate(const TDuel& node) const { return EvaluateWith(node, false); }
+int TBrain::Evaluate(const TDuel& node) const {
+    return EvaluateWith(node, false);
+}
 
 int TBrain::PowerValue(int power) const {
     if (power <= 10) return power * W2;
     return 10 * W2 + (power - 10) * W3;
 }
 
-int TBrain2::Evaluate(const TDuel& node) const { return EvaluateWith(node, true); }
+int TBrain2::Evaluate(const TDuel& node) const {
+    return EvaluateWith(node, true);
+}
 
 int TBrain2::PowerValue(int power) const {
     double p = power;
@@ -46,7 +50,8 @@ int TBrain::EvaluateWith(const TDuel& d, bool second) const {
         int hp = tower.Occupied() && tower.HP > 0 ? tower.HP : 0;
         sum[p] += Round(std::sqrt(hp + 1.0) * W1 - 600);
         const TDuelPlayer& player = d.Players[p];
-        for (int b = 1; b <= BookCount; ++b) sum[p] += PowerValue(player.Powers[b]);
+        for (int b = 1; b <= BookCount; ++b)
+            sum[p] += PowerValue(player.Powers[b]);
         for (int e = 1; e <= player.EnchantCount && e <= EnchantmentRoom; ++e) {
             int value = d.Info(player.Enchantments[e]).AIValue * W4;
             sum[p] += second ? value / 10 : value;

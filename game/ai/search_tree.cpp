@@ -106,7 +106,8 @@ bool TBrain::ExpandNode(int index) {
     TSearchLinks& links = Nodes(index).Node;
     links.BestChild = -1;
     if (count == 0) return true;
-    for (int c = first; c <= NodeCount; ++c) Nodes(c).Node.NextSibling = c < NodeCount ? c + 1 : -1;
+    for (int c = first; c <= NodeCount; ++c)
+        Nodes(c).Node.NextSibling = c < NodeCount ? c + 1 : -1;
     links.FirstChild = first;
     links.LastChild = NodeCount;
     return true;
@@ -183,7 +184,8 @@ void TBrain::BackupNode(int index) {
         double w = EnemyCards[card] / 100.0;
         options[k++] = {lowest[card], w * w * Pessimism + w * (1 - Pessimism)};
     }
-    std::stable_sort(options, options + k, [](const TOption& x, const TOption& y) { return x.m < y.m; });
+    std::stable_sort(options, options + k,
+                     [](const TOption& x, const TOption& y) { return x.m < y.m; });
     double f = 0, d = 0;
     for (int i = 0; i < k; ++i) {
         f = 1 - (1 - f) * (1 - options[i].e);
@@ -233,7 +235,8 @@ void TBrain::PruneSubtree(int index) {
         int n = stack.back();
         stack.pop_back();
         Nodes(n).Node.Pruned = 1;
-        for (int c = Nodes(n).Node.FirstChild; c >= 0; c = Nodes(c).Node.NextSibling) stack.push_back(c);
+        for (int c = Nodes(n).Node.FirstChild; c >= 0; c = Nodes(c).Node.NextSibling)
+            stack.push_back(c);
     }
 }
 
@@ -265,7 +268,8 @@ void TBrain::Prune(int index, int mode) {
             int r = rankOfBest();
             if (r > 9) {
                 int cut = static_cast<int>(Round(0.6 * r)) - 5;
-                for (int i = 0; i < cut && i < n; ++i) Nodes(ranked[i]).Node.Pruned = 1;
+                for (int i = 0; i < cut && i < n; ++i)
+                    Nodes(ranked[i]).Node.Pruned = 1;
             }
             break;
         }
@@ -292,7 +296,8 @@ void TBrain::Prune(int index, int mode) {
         }
         case 13: {
             int k = Clamp(200000 / nodes, 10, 20);
-            for (int i = k; i < n; ++i) Nodes(ranked[i]).Node.Pruned = 1;
+            for (int i = k; i < n; ++i)
+                Nodes(ranked[i]).Node.Pruned = 1;
             break;
         }
     }

@@ -45,7 +45,9 @@ void TThinkTask::Start(TBrain& brain, const TDuel& duel) {
     });
 }
 
-bool TThinkTask::Done() const { return brain_ != nullptr && !Running(); }
+bool TThinkTask::Done() const {
+    return brain_ != nullptr && !Running();
+}
 
 TThinkResult TThinkTask::Result() {
     if (!brain_) throw EError("The computer was not asked for a move");

@@ -16,7 +16,7 @@ struct TThinkResult {
     int Card = SkipCard;  // -1: the pass
     int Slot = 0;         // 0 for cards that take none
     int RootScore = 0;
-    int TreeSize = 0;     // NodeCount of the search
+    int TreeSize = 0;  // NodeCount of the search
     double Ms = 0;
 };
 
@@ -47,8 +47,8 @@ private:
     TDuel duel_;
     std::thread thread_;
     std::atomic<bool> running_{false};
-    TThinkResult result_;          // written by the worker before running_ clears
-    std::exception_ptr error_;     // likewise
+    TThinkResult result_;       // written by the worker before running_ clears
+    std::exception_ptr error_;  // likewise
 };
 
 }  // namespace orv

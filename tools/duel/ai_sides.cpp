@@ -56,6 +56,8 @@ std::unique_ptr<TMatchSide> MakeMatchSide(const std::string& name, int brain) {
     }
 }
 
-std::string MatchSideNames() { return SideNames() + ", ai1, ai2, ai3, ai4"; }
+std::string MatchSideNames() {
+    return SideNames() + ", ai1, ai2, ai3, ai4";
+}
 
 }  // namespace orv::duel_tool

@@ -9,7 +9,8 @@
 namespace orv::duel_tool {
 
 int RunPlay(const std::vector<std::string>& argv, bool json) {
-    TArgs args(argv, {"--p1", "--p2", "--seed", "--games", "--turns", "--brain", "--jobs"}, {"--swap"});
+    TArgs args(argv, {"--p1", "--p2", "--seed", "--games", "--turns", "--brain", "--jobs"},
+               {"--swap"});
     args.ExpectPositional(0, 0, std::string("orvandel-duel play ") + PlayUsage);
     TMatchOptions options;
     options.Sides[0] = args.Value("--p1", "random");
@@ -69,19 +70,20 @@ int RunPlay(const std::vector<std::string>& argv, bool json) {
         std::printf("%s\n", summary.Str().c_str());
         return 0;
     }
-    std::printf("%d duels%s, %s against %s (brain %d): %.1f turns on average, %d unfinished; "
-                "%.1f s, %.2f duels per second\n",
-                duels, options.Swap ? " (each deal from both sides)" : "", options.Sides[0].c_str(),
-                options.Sides[1].c_str(), options.Brain, averageTurns, r.Unfinished, r.Seconds,
-                perSecond);
+    std::printf(
+        "%d duels%s, %s against %s (brain %d): %.1f turns on average, %d unfinished; "
+        "%.1f s, %.2f duels per second\n",
+        duels, options.Swap ? " (each deal from both sides)" : "", options.Sides[0].c_str(),
+        options.Sides[1].c_str(), options.Brain, averageTurns, r.Unfinished, r.Seconds, perSecond);
     std::printf("player 0 won %d, player 1 won %d\n", r.WinsOfPlayer[0], r.WinsOfPlayer[1]);
     for (int k = 0; k < 2; ++k) {
         const TSideStats& s = r.Sides[k];
         TInterval i = WinInterval(s.Wins, duels);
-        std::printf("side %d %-6s won %4d (%5.1f%%, 95%% interval %5.1f%%..%5.1f%%); "
-                    "thinking per move: median %.2f ms, 99th percentile %.2f ms over %zu moves\n",
-                    k + 1, s.Name.c_str(), s.Wins, 100.0 * s.Wins / duels, 100 * i.Low, 100 * i.High,
-                    Quantile(s.MoveMs, 0.5), Quantile(s.MoveMs, 0.99), s.MoveMs.size());
+        std::printf(
+            "side %d %-6s won %4d (%5.1f%%, 95%% interval %5.1f%%..%5.1f%%); "
+            "thinking per move: median %.2f ms, 99th percentile %.2f ms over %zu moves\n",
+            k + 1, s.Name.c_str(), s.Wins, 100.0 * s.Wins / duels, 100 * i.Low, 100 * i.High,
+            Quantile(s.MoveMs, 0.5), Quantile(s.MoveMs, 0.99), s.MoveMs.size());
     }
     return 0;
 }

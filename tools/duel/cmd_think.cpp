@@ -13,13 +13,15 @@ int RunThink(const std::vector<std::string>& argv, bool json) {
     TArgs args(argv, {"--level", "--brain", "--offset", "--seed", "--mission"}, {});
     args.ExpectPositional(1, 1, std::string("orvandel-duel think ") + ThinkUsage);
     TDuel d = ReadDuel(args.Positional()[0], args.Number("--offset", 0, 0, INT64_MAX));
-    if (d.Winner >= 0) throw EBadInput("the duel is over: player " + std::to_string(d.Winner) + " won");
+    if (d.Winner >= 0)
+        throw EBadInput("the duel is over: player " + std::to_string(d.Winner) + " won");
     int mission = static_cast<int>(args.Number("--mission", 0, 0, 1000));
     std::unique_ptr<TBrain> brain = MakeBrain(args.Number("--brain", 2, 1, 2) == 1);
     brain->Level = static_cast<int>(args.Number("--level", 3, 1, MasterLevel));
     brain->KnowsCards = mission;
     brain->W9 = mission > 0 ? 20 : 60;
-    if (args.Has("--seed")) brain->SeedChoice(static_cast<uint64_t>(args.Number("--seed", 0, 0, INT64_MAX)));
+    if (args.Has("--seed"))
+        brain->SeedChoice(static_cast<uint64_t>(args.Number("--seed", 0, 0, INT64_MAX)));
     brain->Think(d);
     TMove m{brain->ResultCard, brain->ResultSlot};
     if (json) {

@@ -46,13 +46,15 @@ double Quantile(std::vector<double> values, double q) {
 TMatchResult RunMatch(const TMatchOptions& options,
                       const std::function<void(const TDuelOutcome&)>& onDuel) {
     // Sides are made here first, so a bad name fails before any thread starts.
-    for (const std::string& name : options.Sides) MakeMatchSide(name, options.Brain);
+    for (const std::string& name : options.Sides)
+        MakeMatchSide(name, options.Brain);
 
     const int total = options.Games * (options.Swap ? 2 : 1);
     const int jobs = std::max(1, std::min(options.Jobs, total));
     TMatchResult result;
     result.Duels.resize(total);
-    for (int k = 0; k < 2; ++k) result.Sides[k].Name = options.Sides[k];
+    for (int k = 0; k < 2; ++k)
+        result.Sides[k].Name = options.Sides[k];
     std::atomic<int> next{0};
     std::mutex lock;  // guards result, error and the onDuel calls
     std::exception_ptr error;
@@ -85,9 +87,9 @@ TMatchResult RunMatch(const TMatchOptions& options,
                     const int k = sideOf[d.CurPlayer];
                     auto t0 = std::chrono::steady_clock::now();
                     TMove m = sides[k]->ChooseMove(d);
-                    times[k].push_back(
-                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                            .count());
+                    times[k].push_back(std::chrono::duration<double, std::milli>(
+                                           std::chrono::steady_clock::now() - t0)
+                                           .count());
                     d.MakeMove(m.Card, m.Slot);
                     ++outcome.Moves;
                 }
@@ -109,9 +111,11 @@ TMatchResult RunMatch(const TMatchOptions& options,
         }
     };
     std::vector<std::thread> threads;
-    for (int j = 1; j < jobs; ++j) threads.emplace_back(job);
+    for (int j = 1; j < jobs; ++j)
+        threads.emplace_back(job);
     job();
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     if (error) std::rethrow_exception(error);
 
     for (const TDuelOutcome& o : result.Duels) {
@@ -124,7 +128,8 @@ TMatchResult RunMatch(const TMatchOptions& options,
         result.Turns += o.Turns;
         result.Moves += o.Moves;
     }
-    result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.Seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
 }
 

@@ -13,7 +13,7 @@ namespace orv::duel_tool {
 struct TMatchOptions {
     std::string Sides[2] = {"random", "random"};  // side A (--p1), side B (--p2)
     int Brain = 2;
-    int Games = 1;      // deals
+    int Games = 1;  // deals
     uint64_t Seed = 1;
     bool Swap = false;  // each deal also with the sides changing places
     int Jobs = 1;
