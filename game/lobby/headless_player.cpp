@@ -164,7 +164,7 @@ bool THeadlessPlayer::Poll() {
             break;
         }
         case LoginDisconnecting:
-            if (client_.IsConnected()) break;
+            if (client_.IsConnected() || client_.Disconnecting()) break;
             if (!client_.StartConnect()) return Fail("cannot find the server"), false;
             enter(LoginConnecting);
             break;

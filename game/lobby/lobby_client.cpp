@@ -209,6 +209,11 @@ bool TLobbyClient::IsConnected() const {
     return connection_ && connection_->Connected();
 }
 
+bool TLobbyClient::Disconnecting() const {
+    TLockGuard guard(lock_);
+    return connection_ && connection_->State() == ConnDisconnectWanted;
+}
+
 size_t TLobbyClient::QueuedDatagrams() const {
     TLockGuard guard(lock_);
     if (!connection_) return 0;

@@ -168,6 +168,9 @@ public:
     void RepeatConnect();  // the request again
     void GiveUpConnect();  // reports that the server did not answer
     bool IsConnected() const;
+    // A disconnect waits for the network's next pass; a connect asked for
+    // before it has gone out is ignored.
+    bool Disconnecting() const;
     // Outgoing datagrams not yet acknowledged (0 when not connected).
     size_t QueuedDatagrams() const;
     // Builds and sends the login record (state 3). EError "Too long string!";
