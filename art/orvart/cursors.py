@@ -95,9 +95,10 @@ def make_files(work, data):
         fh.write(cur_file(rgba, w, h, HOT_CLOCK))
     with open(os.path.join(folder, "cursors.ctl"), "w", encoding="utf-8") as fh:
         fh.write("# Cursor pictures for hosts that make cursors from pictures: the hot spot is the\n"
-                 "# pixel of the picture that points. default32_frames.png holds the animation,\n"
-                 "# Frames pictures of 32 x 32 side by side, each shown FrameMs milliseconds.\n"
-                 "$Section default\n  file            \"default32.png\"\n  frames          \"default32_frames.png\"\n"
+                 "# pixel of the picture that points. An animated cursor's frames lie in NAME_frames\n"
+                 "# beside its picture (default32_frames.png), Frames pictures of 32 x 32 side by\n"
+                 "# side, each shown FrameMs milliseconds.\n"
+                 "$Section default\n  file            \"default32.png\"\n"
                  "  Frames          %d\n  FrameMs         133\n  HotX            %d\n  HotY            %d\n$EndOfSection\n"
                  "$Section clock\n  file            \"clock.png\"\n  HotX            %d\n  HotY            %d\n$EndOfSection\n"
                  % (FRAMES, HOT_DEFAULT[0], HOT_DEFAULT[1], HOT_CLOCK[0], HOT_CLOCK[1]))
