@@ -99,7 +99,13 @@ std::string ReadWholeFile(const std::string& path) {
     std::error_code ec;
     std::ifstream in(resolved, std::ios::binary);
     if (!in || fs::is_directory(resolved, ec)) throw EError("Cannot open file " + path);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in large blocks: pictures and sounds are read whole, often megabytes.
+    std::string data;
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        data.append(block, static_cast<size_t>(in.gcount()));
+        if (in.eof()) break;
+    }
     if (in.bad()) throw EError("Cannot read file " + path);
     return data;
 }
