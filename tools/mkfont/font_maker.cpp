@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -75,27 +76,21 @@ std::string MakeSourceFont(const TFontMakerOptions& o, TFontMakerReport* report)
     TFontMakerReport r;
     r.family = std::string(face->family_name ? face->family_name : "?") + " " +
                (face->style_name ? face->style_name : "");
-    std::vector<TRendered> chars(256);
-    for (int code = 32; code <= 255; ++code) {
-        TRendered& ch = chars[code];
-        if (code == 127) continue;  // a control character: nothing to draw, advance 1
-        const char32_t u = CodePageToUnicode(static_cast<uint8_t>(code));
-        FT_UInt index = u ? FT_Get_Char_Index(face, u) : 0;
-        if (!index) {
-            ++r.missing;
-            index = replacement;
-        }
+    // Renders a glyph moved right by dx (in 1/64 pixel).
+    const auto render = [&](int code, FT_UInt index, FT_Pos dx) {
         if (FT_Error e = FT_Load_Glyph(face, index, load)) {
             throw EError("character " + std::to_string(code) + ": " + FreeTypeText(e));
         }
-        if (FT_Error e = FT_Render_Glyph(face->glyph, mode)) {
+        const FT_GlyphSlot slot = face->glyph;
+        if (dx && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Translate(&slot->outline, dx, 0);
+        if (FT_Error e = FT_Render_Glyph(slot, mode)) {
             throw EError("character " + std::to_string(code) + ": " + FreeTypeText(e));
         }
-        const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bm = slot->bitmap;
         if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.rows > 0 && bm.width > 0) {
             throw EError("character " + std::to_string(code) + ": not rendered in grey levels");
         }
+        TRendered ch;
         ch.advance = static_cast<int>((slot->advance.x + 32) >> 6);
         ch.left = slot->bitmap_left;
         ch.top = slot->bitmap_top;
@@ -115,6 +110,32 @@ std::string MakeSourceFont(const TFontMakerOptions& o, TFontMakerReport* report)
                     ch.inkRight = std::max(ch.inkRight, x + 1);
                 }
             }
+        }
+        return ch;
+    };
+    // The columns a glyph needs from the pen: its ink moved onto the pen if it starts left of it.
+    const auto needed = [](const TRendered& ch) {
+        if (ch.empty) return 0;
+        return std::max(0, ch.left + ch.inkLeft) + ch.inkRight - ch.inkLeft;
+    };
+
+    std::vector<TRendered> chars(256);
+    for (int code = 32; code <= 255; ++code) {
+        if (code == 127) continue;  // a control character: nothing to draw, advance 1
+        const char32_t u = CodePageToUnicode(static_cast<uint8_t>(code));
+        FT_UInt index = u ? FT_Get_Char_Index(face, u) : 0;
+        if (!index) {
+            ++r.missing;
+            index = replacement;
+        }
+        chars[code] = render(code, index, 0);
+        // Ink that spills into the pixel after the advance would widen the glyph
+        // (the text output adds that pixel after every glyph); a shift of the
+        // outline by a fraction of a pixel often keeps it inside.
+        for (const FT_Pos dx : {-16, -32, 16, -48, 32}) {
+            if (needed(chars[code]) <= chars[code].advance - 1) break;
+            TRendered moved = render(code, index, dx);
+            if (needed(moved) < needed(chars[code])) chars[code] = std::move(moved);
         }
     }
 
