@@ -13,6 +13,7 @@ namespace {
 struct TSection {
     std::string label;
     TDemoSection draw;
+    int height = 26;
 };
 std::vector<TSection>& Sections() {
     static std::vector<TSection> sections;
@@ -111,8 +112,8 @@ TDxManagedTexture* MakeSheet(TDxTextureMan& manager) {
 
 }  // namespace
 
-void AddDemoSection(const std::string& label, TDemoSection draw) {
-    Sections().push_back({label, std::move(draw)});
+void AddDemoSection(const std::string& label, TDemoSection draw, int height) {
+    Sections().push_back({label, std::move(draw), height});
 }
 
 void DrawLabel(TPainter& painter, int x, int y, const std::string& text, TColor color, int scale) {
@@ -136,7 +137,8 @@ void DrawDemoScene(TDXPainter8& p, TDxTextureMan& manager, int width, int height
 
     p.SetMode(ModeAlpha);
     p.Clear(0xFF182030, -1, -1);
-    const int extra = static_cast<int>(Sections().size()) * 26;
+    int extra = 0;
+    for (const TSection& s : Sections()) extra += s.height;
     const int cols = 5, rows = 4;
     const int cw = width / cols, ch = (height - extra) / rows;
     const char* labels[rows * cols] = {
@@ -285,11 +287,11 @@ void DrawDemoScene(TDXPainter8& p, TDxTextureMan& manager, int width, int height
     int y = rows * ch;
     for (const TSection& s : Sections()) {
         DrawLabel(p, 5, y + 8, s.label, 0xFFE0E0E0);
-        const TRect area{100, y, width, y + 26};
+        const TRect area{100, y, width, y + s.height};
         p.SetClipping(area);
         s.draw(p, manager, area);
         p.RestoreClipping();
-        y += 26;
+        y += s.height;
     }
     manager.FreeImage(picture);
     manager.FreeImage(sheet);

@@ -12,10 +12,10 @@
 
 namespace orv {
 
-// Draws into area (about 24 pixels high) below the fixed cells.
+// Draws into area (height pixels high, 26 by default) below the fixed cells.
 using TDemoSection =
     std::function<void(TDXPainter8& painter, TDxTextureMan& manager, const TRect& area)>;
-void AddDemoSection(const std::string& label, TDemoSection draw);
+void AddDemoSection(const std::string& label, TDemoSection draw, int height = 26);
 
 // Draws the scene onto the painter's screen of width x height (at least 320 x 240).
 void DrawDemoScene(TDXPainter8& painter, TDxTextureMan& manager, int width, int height);

@@ -16,6 +16,9 @@
 #include "engine/render/pixel_convert.h"
 #include "engine/render/png_reader.h"
 #include "tools/picture/demo_scene.h"
+#ifdef ORV_PICTURE_FONTS
+#include "tools/picture/font_demo.h"
+#endif
 
 namespace orv {
 namespace {
@@ -23,10 +26,11 @@ namespace {
 const char* const Usage =
     "usage: orvandel-picture info FILE\n"
     "       orvandel-picture convert IN OUT.tga\n"
-    "       orvandel-picture demo -o OUT.tga [--size WxH]\n"
+    "       orvandel-picture demo -o OUT.tga [--size WxH] [--data DIR]\n"
     "info tells a picture's kind, size, pixel format and mipmap levels; convert writes any\n"
     "picture the game reads (TGA, DDS, PVR, JPEG with its .raw alpha, PNG, text pictures)\n"
-    "as a TGA; demo draws the painter's test scene offscreen (no display needed).\n";
+    "as a TGA; demo draws the painter's test scene offscreen (no display needed), with a\n"
+    "line of each of the game's fonts from DIR/game.ctl (default: the source tree's data).\n";
 
 const char* KindName(int kind) {
     switch (kind) {
@@ -135,7 +139,7 @@ int Convert(const std::string& in, const std::string& out) {
     return 0;
 }
 
-int Demo(const std::string& out, int width, int height) {
+int Demo(const std::string& out, int width, int height, const std::string& dataFolder) {
     // Headless unless the caller chose a video driver.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     TDXCommon layer(CreateGLGraphicsSystem());
@@ -147,6 +151,11 @@ int Demo(const std::string& out, int width, int height) {
     {
         TDxTextureMan manager(layer.Device(), 64 * 1024);
         TDXPainter8 painter(&manager);
+#ifdef ORV_PICTURE_FONTS
+        AddFontSections(painter, dataFolder);
+#else
+        (void)dataFolder;
+#endif
         painter.BeginPaint(nullptr);
         DrawDemoScene(painter, manager, width, height);
         painter.EndPaint();
@@ -191,10 +200,13 @@ int main(int argc, char** argv) {
         if (args[0] == "convert" && args.size() == 3) return Convert(args[1], args[2]);
         if (args[0] == "demo") {
             std::string out;
+            std::string data = ORV_PICTURE_DATA;
             int width = 640, height = 480;
             for (size_t i = 1; i < args.size(); ++i) {
                 if (args[i] == "-o" && i + 1 < args.size()) {
                     out = args[++i];
+                } else if (args[i] == "--data" && i + 1 < args.size()) {
+                    data = args[++i];
                 } else if (args[i] == "--size" && i + 1 < args.size()) {
                     if (std::sscanf(args[++i].c_str(), "%dx%d", &width, &height) != 2 ||
                         width < 320 || height < 240 || width > 4096 || height > 4096) {
@@ -205,7 +217,7 @@ int main(int argc, char** argv) {
                 }
             }
             if (out.empty()) return Fail("demo needs -o OUT.tga");
-            return Demo(out, width, height);
+            return Demo(out, width, height, data);
         }
         return Fail("bad command line (see --help)");
     } catch (const TBaseException& e) {
