@@ -1,6 +1,7 @@
 // The online duels of TLobbyServer: the deal, the start messages, the moves
 // checked against the server's own copy and passed on, the turn timer and the
 // result.
+#include <algorithm>
 #include <chrono>
 
 #include "engine/core/exceptions.h"
@@ -111,8 +112,10 @@ void TLobbyServer::HandleDuelMessage(TSession& s, const uint8_t* m, size_t n) {
         std::string text =
             CleanChatText(std::string(reinterpret_cast<const char*>(m + 2), n - 2));
         if (text.empty() || !TakeChatToken(s)) return;
-        std::vector<uint8_t> out{lobby_msg::Duel, dmChat};
-        out.insert(out.end(), text.begin(), text.end());
+        std::vector<uint8_t> out(2 + text.size());
+        out[0] = lobby_msg::Duel;
+        out[1] = dmChat;
+        std::copy(text.begin(), text.end(), out.begin() + 2);
         Send(*o, out);
         break;
     }
@@ -193,8 +196,12 @@ void TLobbyServer::FinishDuel(int64_t duelId, int winner, const std::string& rea
     r.players[1] = d.accounts[1];
     r.winner = winner;
     r.reason = reason;
-    for (const TMove& m : d.moves)
-        r.moves += (r.moves.empty() ? "" : " ") + std::to_string(m.Card) + ":" + std::to_string(m.Slot);
+    for (const TMove& m : d.moves) {
+        if (!r.moves.empty()) r.moves += ' ';
+        r.moves += std::to_string(m.Card);
+        r.moves += ':';
+        r.moves += std::to_string(m.Slot);
+    }
     r.moveCount = static_cast<int32_t>(d.moves.size());
     r.started = d.started;
     r.ended = UnixNow();
