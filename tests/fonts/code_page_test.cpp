@@ -32,16 +32,18 @@ TEST(CodePage, ConvertsUtf8) {
         {"plain", "plain"},
         {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", "\xE9t\xE9 \x80"},
         {"\xE2\x80\x94\xE2\x80\x9C\xE2\x80\x9D", "\x97\x93\x94"},
-        {"\xD0\x96", "?"},              // Cyrillic: not in the page
-        {"\xF0\x9F\x99\x82!", "?!"},    // four bytes
-        {"\xC3", "?"},                  // cut short
-        {"\xC0\xAF", "?"},              // an overlong form
-        {"\xED\xA0\x80", "?"},          // a surrogate
-        {"a\x80z", "a?z"},              // a lone continuation byte
+        {"\xD0\x96", "?"},            // Cyrillic: not in the page
+        {"\xF0\x9F\x99\x82!", "?!"},  // four bytes
+        {"\xC3", "?"},                // cut short
+        {"\xC0\xAF", "?"},            // an overlong form
+        {"\xED\xA0\x80", "?"},        // a surrogate
+        {"a\x80z", "a?z"},            // a lone continuation byte
     };
-    for (const Case& c : cases) EXPECT_EQ(Utf8ToCodePage(c.utf8), c.page) << c.utf8;
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8ToCodePage(c.utf8), c.page) << c.utf8;
     EXPECT_EQ(CodePageToUtf8("\xE9\x80\x81"), "\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD");
-    EXPECT_EQ(Utf8ToUtf16("a\xC3\xA9\xF0\x9F\x99\x82"), (std::u16string{u'a', u'\u00E9', 0xD83D, 0xDE42}));
+    EXPECT_EQ(Utf8ToUtf16("a\xC3\xA9\xF0\x9F\x99\x82"),
+              (std::u16string{u'a', u'\u00E9', 0xD83D, 0xDE42}));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ using test::BlockGlyph;
 std::string SmallFont() {
     TSourceFontBuilder b(8, 9, 1);
     const int blank = b.AddGlyph(std::vector<uint8_t>(72, 0));
-    for (int c = 32; c <= 255; ++c) b.Map(c, blank, 3);
+    for (int c = 32; c <= 255; ++c)
+        b.Map(c, blank, 3);
     b.Map('o', b.AddGlyph(BlockGlyph(8, 9, 1, 6, 2, 8, 11)), 7);
     b.Map('l', b.AddGlyph(BlockGlyph(8, 9, 0, 2, 0, 9, 6)), 2);
     b.Map('V', b.AddGlyph(BlockGlyph(8, 9, 3, 8, 1, 4, 15)), 8);
@@ -32,7 +33,8 @@ protected:
         t->Lock(0);
         const TRawImage raw = t->GetRawImage();
         for (int y = g.texY1; y < g.texY2; ++y)
-            for (int x = g.texX1; x < g.texX2; ++x) texels.push_back(raw.Row(y)[x * 2] | raw.Row(y)[x * 2 + 1] << 8);
+            for (int x = g.texX1; x < g.texX2; ++x)
+                texels.push_back(raw.Row(y)[x * 2] | raw.Row(y)[x * 2 + 1] << 8);
         t->Unlock();
         return texels;
     }
@@ -75,13 +77,14 @@ TEST_F(FontFilesTest, SavedFontLoadsBackMeasuringAndDrawingAlike) {
     for (int c = 32; c <= 255; ++c) {
         const TGlyph& x = a.glyphs[c];
         const TGlyph& y = b.glyphs[c];
-        EXPECT_EQ((std::vector<int>{x.yOffset, x.width, x.height, x.leftProfile, x.rightProfile, x.texX1, x.texY1,
-                                    x.texX2, x.texY2}),
-                  (std::vector<int>{y.yOffset, y.width, y.height, y.leftProfile, y.rightProfile, y.texX1, y.texY1,
-                                    y.texX2, y.texY2}))
+        EXPECT_EQ((std::vector<int>{x.yOffset, x.width, x.height, x.leftProfile, x.rightProfile,
+                                    x.texX1, x.texY1, x.texX2, x.texY2}),
+                  (std::vector<int>{y.yOffset, y.width, y.height, y.leftProfile, y.rightProfile,
+                                    y.texX1, y.texY1, y.texX2, y.texY2}))
             << c;
     }
-    for (char c : std::string("olV")) EXPECT_EQ(Picture(a.texture, a.glyphs[int(c)]), Picture(b.texture, b.glyphs[int(c)]));
+    for (char c : std::string("olV"))
+        EXPECT_EQ(Picture(a.texture, a.glyphs[int(c)]), Picture(b.texture, b.glyphs[int(c)]));
     for (const char* text : {"Vol", "lo lo", "VVl"}) {
         painter->SetFont(f);
         const int width = painter->TextWidth(text, 0);

@@ -14,7 +14,8 @@ namespace {
 class GameFontsTest : public test::FontPainterTest {
 protected:
     void TearDown() override {
-        for (int i = 0; i < FontSlotCount; ++i) FontSlotAt(i) = {};
+        for (int i = 0; i < FontSlotCount; ++i)
+            FontSlotAt(i) = {};
         FontPainterTest::TearDown();
     }
     std::string Ctl(const std::string& name, const std::string& fontsSection) {
@@ -43,17 +44,20 @@ TEST_F(GameFontsTest, TheSevenSlotsLoadFromGameCtl) {
         EXPECT_GT(painter->TextWidth("Orvandel", 0), 0);
     }
     // All seven share one glyph texture.
-    for (int i = 1; i < FontSlotCount; ++i) EXPECT_EQ(fonts->Font(1 + i)->texture, fonts->Font(1)->texture);
+    for (int i = 1; i < FontSlotCount; ++i)
+        EXPECT_EQ(fonts->Font(1 + i)->texture, fonts->Font(1)->texture);
     // The console font is monospaced: letters, digits and signs advance alike,
     // and nothing kerns.
     const TFont& console = *fonts->Font(ConsoleFont.font);
-    for (int c = 33; c < 127; ++c) EXPECT_EQ(console.glyphs[c].width, console.glyphs['0'].width) << c;
+    for (int c = 33; c < 127; ++c)
+        EXPECT_EQ(console.glyphs[c].width, console.glyphs['0'].width) << c;
     painter->SetFont(ConsoleFont.font);
     EXPECT_EQ(painter->TextWidth("0123456789", 0), 80);
     // Every letter of the code page has a glyph of its own in the main font.
     const TFont& main = *fonts->Font(MainFont.font);
     EXPECT_TRUE(main.glyphs[0xE9].HasPicture());
-    EXPECT_NE(main.glyphs[0xE9].texY1 * 256 + main.glyphs[0xE9].texX1, main.glyphs['e'].texY1 * 256 + main.glyphs['e'].texX1);
+    EXPECT_NE(main.glyphs[0xE9].texY1 * 256 + main.glyphs[0xE9].texX1,
+              main.glyphs['e'].texY1 * 256 + main.glyphs['e'].texX1);
     EXPECT_FALSE(main.glyphs[0xA0].HasPicture());  // the no-break space
     EXPECT_EQ(main.glyphs[0xA0].width, main.glyphs[' '].width);
 }
@@ -78,9 +82,12 @@ TEST_F(GameFontsTest, BadFontSectionsSayWhatIsWrong) {
     };
     const Case cases[] = {
         {"  fonts (dejavu-sans-12.fnt, nowhere.fnt)\n", "Font not found: fonts\\nowhere.fnt"},
-        {"  fonts (dejavu-sans-12.fnt)\n  HugeFont 2\n", "Font slot HugeFont: font 2 is not in the font list"},
-        {"  fonts (dejavu-sans-12.fnt)\n  SmallFont 0\n", "Font slot SmallFont: font 0 is not in the font list"},
-        {"  fonts (a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,u)\n", "Font list: 21 files, at most 20"},
+        {"  fonts (dejavu-sans-12.fnt)\n  HugeFont 2\n",
+         "Font slot HugeFont: font 2 is not in the font list"},
+        {"  fonts (dejavu-sans-12.fnt)\n  SmallFont 0\n",
+         "Font slot SmallFont: font 0 is not in the font list"},
+        {"  fonts (a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,u)\n",
+         "Font list: 21 files, at most 20"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -80,12 +80,15 @@ protected:
         P().SetMode(ModeAlpha);
         P().SetTexMode(0, OpModulate2X, OpModulate, FilterBilinear);
         P().SetFont(graphics->font);
-        for (TTextEffect& e : P().textEffects) e = {};
+        for (TTextEffect& e : P().textEffects)
+            e = {};
         Clear();
     }
     void TearDown() override {
-        while (P().paintDepth > 0) P().EndPaint();
-        for (TTextEffect& e : P().textEffects) e = {};
+        while (P().paintDepth > 0)
+            P().EndPaint();
+        for (TTextEffect& e : P().textEffects)
+            e = {};
     }
     void Clear() { P().Clear(Background, -1, -1); }
     TPixels Screen() {
@@ -94,9 +97,11 @@ protected:
         TLockedRect locked;
         EXPECT_EQ(back->LockRect(locked, nullptr, LockReadOnly), DevOk);
         TPixels pixels(W * H);
-        for (int y = 0; y < H; ++y) std::memcpy(&pixels[y * W], locked.bits + y * locked.pitch, W * 4);
+        for (int y = 0; y < H; ++y)
+            std::memcpy(&pixels[y * W], locked.bits + y * locked.pitch, W * 4);
         back->UnlockRect();
-        for (uint32_t& p : pixels) p |= 0xFF000000u;
+        for (uint32_t& p : pixels)
+            p |= 0xFF000000u;
         return pixels;
     }
     // Columns holding anything but the background.
@@ -119,7 +124,8 @@ protected:
             image.width = W;
             image.height = H;
             image.format = PNG_FORMAT_BGRA;
-            ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, s.data(), W * 4, nullptr)) << path;
+            ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, s.data(), W * 4, nullptr))
+                << path;
             return;
         }
         const std::string bytes = test::ReadFile(path);
@@ -135,7 +141,8 @@ protected:
                 const uint32_t d = s[y * W + x];
                 int diff = 0;
                 for (int shift = 0; shift < 24; shift += 8)
-                    diff = std::max(diff, std::abs(int(g >> shift & 0xFF) - int(d >> shift & 0xFF)));
+                    diff =
+                        std::max(diff, std::abs(int(g >> shift & 0xFF) - int(d >> shift & 0xFF)));
                 worst = std::max(worst, diff);
                 if (diff > 2) ++differing;
             }
@@ -177,7 +184,8 @@ TEST_F(GLTextTest, TextOutExWithoutEffectsDrawsWhatTextOutDraws) {
     int worst = 0;
     for (int i = 0; i < W * H; ++i) {
         for (int shift = 0; shift < 24; shift += 8)
-            worst = std::max(worst, std::abs(int(plain[i] >> shift & 0xFF) - int(composed[i] >> shift & 0xFF)));
+            worst = std::max(
+                worst, std::abs(int(plain[i] >> shift & 0xFF) - int(composed[i] >> shift & 0xFF)));
     }
     EXPECT_LE(worst, 2);  // the colour halved and doubled, or taken as it is
 }

@@ -17,7 +17,8 @@ std::string TwoGlyphFont() {
     TSourceFontBuilder b(5, 4);
     const int empty = b.AddGlyph(std::vector<uint8_t>(20, 0));
     const int box = b.AddGlyph(test::BlockGlyph(5, 4, 1, 4, 1, 3, 9));
-    for (int c = 32; c <= 255; ++c) b.Map(c, c == 'x' ? box : empty, c == 'x' ? 5 : 2);
+    for (int c = 32; c <= 255; ++c)
+        b.Map(c, c == 'x' ? box : empty, c == 'x' ? 5 : 2);
     return b.Build();
 }
 
@@ -61,12 +62,14 @@ TEST_F(SourceFontTest, DamagedDataIsRefusedWithTheReason) {
     std::string hugeStep = good;
     hugeStep[27] = 0x7F;
     const Case cases[] = {
-        {"header cut", good.substr(0, 479), "Damaged font data: only 479 bytes, shorter than the header"},
+        {"header cut", good.substr(0, 479),
+         "Damaged font data: only 479 bytes, shorter than the header"},
         {"no cell", noCell, "Damaged font data: empty glyph cell"},
         {"glyph step", fewBytes, "Damaged font data: 5 bytes per glyph for a cell of 12"},
         {"index past end", pastEnd, "Damaged font data: glyph 7 of code 113 lies past the end"},
         {"huge step", hugeStep, "lies past the end"},
-        {"last glyph cut", good.substr(0, good.size() - 1), "glyph 1 of code 120 lies past the end"},
+        {"last glyph cut", good.substr(0, good.size() - 1),
+         "glyph 1 of code 120 lies past the end"},
     };
     for (const Case& c : cases) {
         try {
@@ -106,7 +109,8 @@ TEST_F(SourceFontTest, FilesLoadByEitherSlashAndDamagedOnesNameThemselves) {
         LoadSourceFont(dir + "/Fonts/bad.fnt");
         ADD_FAILURE() << "a damaged file loaded";
     } catch (const EError& e) {
-        EXPECT_EQ(e.Text(), "Damaged font file " + dir + "/Fonts/bad.fnt: only 300 bytes, shorter than the header");
+        EXPECT_EQ(e.Text(), "Damaged font file " + dir +
+                                "/Fonts/bad.fnt: only 300 bytes, shorter than the header");
     }
     EXPECT_EQ(LastSourceFont(), 1);
 }

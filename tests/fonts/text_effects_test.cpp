@@ -16,7 +16,8 @@ namespace {
 std::vector<uint8_t> RandomPlane(int w, int h, unsigned seed) {
     std::mt19937 r(seed);
     std::vector<uint8_t> p(static_cast<size_t>(w) * h);
-    for (uint8_t& v : p) v = static_cast<uint8_t>(r() % 256);
+    for (uint8_t& v : p)
+        v = static_cast<uint8_t>(r() % 256);
     return p;
 }
 
@@ -30,7 +31,8 @@ TEST(TextEffectPlanes, BoxBlursAverageTheirRowOrColumn) {
             int want = source[j * 16 + i];  // outside the layer: untouched
             if (i < 12 && j < 6) {
                 int sum = 0;
-                for (int k = i - 3; k <= i + 3; ++k) sum += source[j * 16 + std::clamp(k, 0, 15)];
+                for (int k = i - 3; k <= i + 3; ++k)
+                    sum += source[j * 16 + std::clamp(k, 0, 15)];
                 want = sum / 7;
             }
             ASSERT_EQ(work[j * 16 + i], want) << i << "," << j;
@@ -41,7 +43,8 @@ TEST(TextEffectPlanes, BoxBlursAverageTheirRowOrColumn) {
     for (int j = 0; j < 6; ++j) {
         for (int i = 0; i < 12; ++i) {
             int sum = 0;
-            for (int k = j - 2; k <= j + 2; ++k) sum += source[std::clamp(k, 0, 7) * 16 + i];
+            for (int k = j - 2; k <= j + 2; ++k)
+                sum += source[std::clamp(k, 0, 7) * 16 + i];
             ASSERT_EQ(work[j * 16 + i], sum / 5) << i << "," << j;
         }
     }
@@ -59,7 +62,7 @@ TEST(TextEffectPlanes, ShiftsBilinearlyFromInsideTheTexture) {
     ShiftPlane(p, c.data(), work.data(), 0.5f, 0);
     EXPECT_EQ(work[1 * 8 + 3], 150);  // (200 + 101) / 2 = 150.5, to even
     EXPECT_EQ(work[1 * 8 + 2], 100);
-    EXPECT_EQ(work[1 * 8 + 0], 0);    // from x = -0.5: outside
+    EXPECT_EQ(work[1 * 8 + 0], 0);  // from x = -0.5: outside
     ShiftPlane(p, c.data(), work.data(), -1, 0);
     EXPECT_EQ(work[1 * 8 + 1], 200);
     EXPECT_EQ(work[1 * 8 + 7], 0);  // from the last column: outside
@@ -85,7 +88,8 @@ TEST(TextEffectPlanes, BoostCurves) {
     uint8_t none[256], one[256];
     BoostTable(0, none);
     BoostTable(1, one);
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(none[i], i);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(none[i], i);
     EXPECT_EQ(one[0], 0);
     EXPECT_EQ(one[100], 161);  // (1 - 100/255) x 200 + (100/255) x 100
     EXPECT_EQ(one[200], 212);
@@ -95,7 +99,8 @@ TEST(TextEffectPlanes, BoostCurves) {
 std::string BarFont() {
     TSourceFontBuilder b(6, 8);
     const int blank = b.AddGlyph(std::vector<uint8_t>(48, 0));
-    for (int c = 32; c <= 255; ++c) b.Map(c, blank, 2);
+    for (int c = 32; c <= 255; ++c)
+        b.Map(c, blank, 2);
     b.Map('I', b.AddGlyph(test::BlockGlyph(6, 8, 1, 3, 1, 7, 15)), 4);
     return b.Build();
 }

@@ -17,8 +17,11 @@ using test::BlockGlyph;
 std::string BlockFont() {
     TSourceFontBuilder b(8, 10, 1);
     const int blank = b.AddGlyph(std::vector<uint8_t>(80, 0));
-    for (int c = 32; c <= 255; ++c) b.Map(c, blank, 3);
-    const auto add = [&](int code, int w) { b.Map(code, b.AddGlyph(BlockGlyph(8, 10, 0, w, 2, 8)), w); };
+    for (int c = 32; c <= 255; ++c)
+        b.Map(c, blank, 3);
+    const auto add = [&](int code, int w) {
+        b.Map(code, b.AddGlyph(BlockGlyph(8, 10, 0, w, 2, 8)), w);
+    };
     add('a', 5);
     add('b', 3);
     add('c', 7);
@@ -57,7 +60,8 @@ TEST_F(TextOutputTest, MeasuresAdvancesPlusOne) {
         {std::string(500, 'b'), 2000},
         {std::string(501, 'b'), 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(painter->TextWidth(c.text, 0), c.width) << c.text.size();
+    for (const Case& c : cases)
+        EXPECT_EQ(painter->TextWidth(c.text, 0), c.width) << c.text.size();
     EXPECT_EQ(painter->TextWidth("abc", font), 18);
     EXPECT_EQ(painter->FontHeight(), 8);
 }
@@ -77,7 +81,7 @@ TEST_F(TextOutputTest, AlignmentsAndSpacingPlaceTheGlyphs) {
         {10, "abc", AlignLeft, 2, {10, 18, 24}},
         {50, "abcxa", AlignRight, 0, {21, 27, 31, 39, 44}},
         {50, "abcxa", AlignRight, 2, {13, 21, 27, 37, 44}},  // 8 further left: (5 - 1) x 2
-        {0, "abc", AlignCenter, 1, {-10, -3, 2}},           // (18 + 2) div 2
+        {0, "abc", AlignCenter, 1, {-10, -3, 2}},            // (18 + 2) div 2
         {0, "a b", AlignLeft, 5, {0, 15}},                   // a space takes no letter spacing
         // Justified to 40: 24 is below 95 % of 40 less 10, so the line stays as it is.
         {0, "ab ab", AlignJustify, 40, {0, 6, 14, 20}},
@@ -158,7 +162,11 @@ TEST_F(TextOutputTest, InlinePicturesDrawAtThePenAndAdvanceIt) {
     // Right alignment counts the picture's advance.
     EXPECT_EQ(Draw(50, text, AlignRight, 0), (std::vector<int>{50 - 19, 50 - 19 + 15}));
     // Without its closing code the rest of the text is part of the picture.
-    EXPECT_EQ(Draw(10, "a\x01" "ABCDEFGHbbb", AlignLeft, 0), (std::vector<int>{10}));
+    EXPECT_EQ(Draw(10,
+                   "a\x01"
+                   "ABCDEFGHbbb",
+                   AlignLeft, 0),
+              (std::vector<int>{10}));
     SetInlinePicture(1, 300, nullptr);
     manager.FreeImage(icon);
 }

@@ -13,7 +13,8 @@ namespace {
 std::string Font(int glyphWidth) {
     TSourceFontBuilder b(4, 3);
     const int blank = b.AddGlyph(std::vector<uint8_t>(12, 0));
-    for (int c = 32; c <= 255; ++c) b.Map(c, blank, 2);
+    for (int c = 32; c <= 255; ++c)
+        b.Map(c, blank, 2);
     b.Map('a', b.AddGlyph(test::BlockGlyph(4, 3, 0, glyphWidth, 0, 3)), glyphWidth);
     return b.Build();
 }
@@ -33,10 +34,12 @@ TEST(TextPictures, TextsNeedBothFontsAndLandCentredOnTheirX) {
     const int wide = RegisterSourceFont(std::make_unique<std::string>(Font(4)));
     SetTextPictureFonts(narrow, wide);
     const auto picture = LoadTXT(txt.data(), txt.size());
-    // "aa": 2 x (2 + 1) = 6 wide from x 3, at rows 1..3; "!a" in the wide font: 5 wide from 4, rows 4..5 (clipped).
+    // "aa": 2 x (2 + 1) = 6 wide from x 3, at rows 1..3; "!a" in the wide font: 5 wide from 4,
+    // rows 4..5 (clipped).
     std::string rows;
     for (int y = 0; y < 6; ++y) {
-        for (int x = 0; x < 12; ++x) rows += Pixel(*picture, x, y) == 0xFFFF0000u ? '#' : '.';
+        for (int x = 0; x < 12; ++x)
+            rows += Pixel(*picture, x, y) == 0xFFFF0000u ? '#' : '.';
         rows += '\n';
     }
     EXPECT_EQ(rows,

@@ -30,7 +30,8 @@ std::string Tmp() {
 
 std::string Glyph(const TSourceFont& f, int code) {
     const int g = f.GlyphIndex(code);
-    return f.Data().substr(SourceFontHeaderBytes + static_cast<size_t>(g) * f.BytesPerGlyph(), f.BytesPerGlyph());
+    return f.Data().substr(SourceFontHeaderBytes + static_cast<size_t>(g) * f.BytesPerGlyph(),
+                           f.BytesPerGlyph());
 }
 
 // Columns of a glyph holding ink, [first, last + 1); {0, 0} for none.
@@ -59,7 +60,8 @@ TEST(FontMaker, EveryCodeOfThePageGetsItsCharacter) {
     EXPECT_GE(f.CellHeight(), 14);
     EXPECT_LE(f.CellHeight(), 16);
     // Letters with and without accents differ; the no-break space is the space.
-    for (auto [plain, accented] : {std::pair{'a', 0xE0}, {'e', 0xE9}, {'A', 0xC5}, {'o', 0xF6}, {'S', 0x8A}}) {
+    for (auto [plain, accented] :
+         {std::pair{'a', 0xE0}, {'e', 0xE9}, {'A', 0xC5}, {'o', 0xF6}, {'S', 0x8A}}) {
         EXPECT_NE(Glyph(f, plain), Glyph(f, accented)) << accented;
         EXPECT_NE(Ink(f, accented), std::pair(0, 0)) << accented;
     }
@@ -70,9 +72,11 @@ TEST(FontMaker, EveryCodeOfThePageGetsItsCharacter) {
     EXPECT_EQ(Ink(f, 0x7F), std::pair(0, 0));
     // Identical glyphs are stored once.
     std::set<std::pair<int, std::string>> distinct;
-    for (int c = 32; c <= 255; ++c) distinct.insert({f.Advance(c), Glyph(f, c)});
+    for (int c = 32; c <= 255; ++c)
+        distinct.insert({f.Advance(c), Glyph(f, c)});
     EXPECT_EQ(static_cast<int>(distinct.size()), report.glyphs);
-    EXPECT_EQ(static_cast<int>(f.Data().size()), SourceFontHeaderBytes + report.glyphs * f.BytesPerGlyph());
+    EXPECT_EQ(static_cast<int>(f.Data().size()),
+              SourceFontHeaderBytes + report.glyphs * f.BytesPerGlyph());
 }
 
 TEST(FontMaker, WidthsAreTheAdvancesLessOneUnlessTheInkNeedsMore) {
@@ -111,8 +115,10 @@ TEST(FontMaker, MonospacedFontsAdvanceAlikeAndDoNotKern) {
     o.monospaced = true;
     o.border = 1;
     const TSourceFont f(MakeSourceFont(o));
-    for (int c = 32; c <= 255; ++c) ASSERT_EQ(f.Advance(c), f.Advance('0')) << c;
-    for (int c = 32; c <= 255; ++c) ASSERT_LE(Ink(f, c).second, f.Advance(c)) << c;
+    for (int c = 32; c <= 255; ++c)
+        ASSERT_EQ(f.Advance(c), f.Advance('0')) << c;
+    for (int c = 32; c <= 255; ++c)
+        ASSERT_LE(Ink(f, c).second, f.Advance(c)) << c;
     EXPECT_EQ(f.Flags(), 1 | SourceFontNoKerning);
     // The border: empty rows above and below.
     for (int c = 32; c <= 255; ++c) {
@@ -156,7 +162,8 @@ struct TRun {
 };
 TRun RunTool(const std::string& args) {
     const std::string out = Tmp() + "/out.txt", err = Tmp() + "/err.txt";
-    const int status = std::system((std::string(ORV_MKFONT) + " " + args + " >" + out + " 2>" + err).c_str());
+    const int status =
+        std::system((std::string(ORV_MKFONT) + " " + args + " >" + out + " 2>" + err).c_str());
     const auto read = [](const std::string& p) {
         std::ifstream f(p);
         std::ostringstream s;
@@ -186,11 +193,14 @@ TEST(FontMakerTool, HelpSuccessAndOneLineErrors) {
     };
     const Case cases[] = {
         {"", "orvandel-mkfont: needs FONT.ttf SIZE OUTPUT (see --help)\n"},
-        {Dejavu + "DejaVuSans.ttf big " + made, "orvandel-mkfont: the size must be a number, not big\n"},
+        {Dejavu + "DejaVuSans.ttf big " + made,
+         "orvandel-mkfont: the size must be a number, not big\n"},
         {"--bold a 1 b", "orvandel-mkfont: unknown option --bold (see --help)\n"},
-        {"--hinting full a 1 b", "orvandel-mkfont: --hinting needs light, normal or none, not full\n"},
+        {"--hinting full a 1 b",
+         "orvandel-mkfont: --hinting needs light, normal or none, not full\n"},
         {"--border", "orvandel-mkfont: --border needs a number\n"},
-        {"/nonexistent.ttf 12 " + made, "orvandel-mkfont: cannot read the font /nonexistent.ttf: cannot open the file\n"},
+        {"/nonexistent.ttf 12 " + made,
+         "orvandel-mkfont: cannot read the font /nonexistent.ttf: cannot open the file\n"},
         {Dejavu + "DejaVuSans.ttf 12 /nonexistent/dir/x.fnt", "orvandel-mkfont: Cannot write file"},
     };
     for (const Case& c : cases) {

@@ -20,10 +20,14 @@ namespace {
 std::string FreeTypeText(FT_Error error) {
     if (const char* s = FT_Error_String(error)) return s;
     switch (error) {
-        case FT_Err_Cannot_Open_Resource: return "cannot open the file";
-        case FT_Err_Unknown_File_Format: return "not a font file";
-        case FT_Err_Invalid_File_Format: return "a damaged font file";
-        default: return "FreeType error " + std::to_string(error);
+        case FT_Err_Cannot_Open_Resource:
+            return "cannot open the file";
+        case FT_Err_Unknown_File_Format:
+            return "not a font file";
+        case FT_Err_Invalid_File_Format:
+            return "a damaged font file";
+        default:
+            return "FreeType error " + std::to_string(error);
     }
 }
 
@@ -41,7 +45,7 @@ struct TRendered {
     int left = 0, top = 0;  // of the bitmap from the pen position and baseline (top upward)
     int width = 0, rows = 0;
     int advance = 0;
-    std::vector<uint8_t> levels;  // rows x width
+    std::vector<uint8_t> levels;    // rows x width
     int inkLeft = 0, inkRight = 0;  // columns holding a non-zero level, [inkLeft, inkRight)
     bool empty = true;
 };
@@ -49,8 +53,10 @@ struct TRendered {
 }  // namespace
 
 std::string MakeSourceFont(const TFontMakerOptions& o, TFontMakerReport* report) {
-    if (o.size < 4 || o.size > 120) throw EError("the size must be 4..120 pixels, not " + std::to_string(o.size));
-    if (o.border < 0 || o.border > 3) throw EError("the border must be 0..3, not " + std::to_string(o.border));
+    if (o.size < 4 || o.size > 120)
+        throw EError("the size must be 4..120 pixels, not " + std::to_string(o.size));
+    if (o.border < 0 || o.border > 3)
+        throw EError("the border must be 0..3, not " + std::to_string(o.border));
     if (!(o.gamma >= 0.25 && o.gamma <= 4)) throw EError("the gamma must be 0.25..4");
 
     TLibrary ft;
@@ -60,7 +66,8 @@ std::string MakeSourceFont(const TFontMakerOptions& o, TFontMakerReport* report)
     }
     FT_Face face = ft.face;
     if (FT_Error e = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(o.size))) {
-        throw EError("the font " + o.input + " has no size " + std::to_string(o.size) + ": " + FreeTypeText(e));
+        throw EError("the font " + o.input + " has no size " + std::to_string(o.size) + ": " +
+                     FreeTypeText(e));
     }
     FT_Int32 load = FT_LOAD_DEFAULT;
     FT_Render_Mode mode = FT_RENDER_MODE_NORMAL;
@@ -72,7 +79,7 @@ std::string MakeSourceFont(const TFontMakerOptions& o, TFontMakerReport* report)
     }
 
     const FT_UInt replacement = FT_Get_Char_Index(face, 0xFFFD) ? FT_Get_Char_Index(face, 0xFFFD)
-                                                                 : FT_Get_Char_Index(face, '?');
+                                                                : FT_Get_Char_Index(face, '?');
     TFontMakerReport r;
     r.family = std::string(face->family_name ? face->family_name : "?") + " " +
                (face->style_name ? face->style_name : "");
@@ -82,7 +89,8 @@ std::string MakeSourceFont(const TFontMakerOptions& o, TFontMakerReport* report)
             throw EError("character " + std::to_string(code) + ": " + FreeTypeText(e));
         }
         const FT_GlyphSlot slot = face->glyph;
-        if (dx && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Translate(&slot->outline, dx, 0);
+        if (dx && slot->format == FT_GLYPH_FORMAT_OUTLINE)
+            FT_Outline_Translate(&slot->outline, dx, 0);
         if (FT_Error e = FT_Render_Glyph(slot, mode)) {
             throw EError("character " + std::to_string(code) + ": " + FreeTypeText(e));
         }
@@ -149,14 +157,16 @@ std::string MakeSourceFont(const TFontMakerOptions& o, TFontMakerReport* report)
         if (ch.empty) continue;
         for (int y = 0; y < ch.rows; ++y) {
             bool ink = false;
-            for (int x = 0; x < ch.width && !ink; ++x) ink = ch.levels[static_cast<size_t>(y) * ch.width + x] != 0;
+            for (int x = 0; x < ch.width && !ink; ++x)
+                ink = ch.levels[static_cast<size_t>(y) * ch.width + x] != 0;
             if (!ink) continue;
             ascent = std::max(ascent, ch.top - y);
             descent = std::max(descent, y - ch.top + 1);
         }
     }
     const int cellH = ascent + descent + 2 * o.border;
-    if (cellH > 255) throw EError("the cell of " + std::to_string(cellH) + " rows is taller than 255");
+    if (cellH > 255)
+        throw EError("the cell of " + std::to_string(cellH) + " rows is taller than 255");
 
     // Drawn widths: one less than the advance, or wider when the ink needs it;
     // ink that starts left of the pen moves right onto it.
@@ -191,12 +201,15 @@ std::string MakeSourceFont(const TFontMakerOptions& o, TFontMakerReport* report)
             if (ch.empty) continue;
             const auto columnSum = [&](int x) {
                 int sum = 0;
-                for (int y = 0; y < ch.rows; ++y) sum += ch.levels[static_cast<size_t>(y) * ch.width + x];
+                for (int y = 0; y < ch.rows; ++y)
+                    sum += ch.levels[static_cast<size_t>(y) * ch.width + x];
                 return sum;
             };
             while (lastInk[code] - firstInk[code] > w) {
-                if (columnSum(firstInk[code]) <= columnSum(lastInk[code] - 1)) ++firstInk[code];
-                else --lastInk[code];
+                if (columnSum(firstInk[code]) <= columnSum(lastInk[code] - 1))
+                    ++firstInk[code];
+                else
+                    --lastInk[code];
             }
             // Place the kept ink where it was, moved left as far as the cell needs.
             const int start = ch.left + firstInk[code];
@@ -205,7 +218,8 @@ std::string MakeSourceFont(const TFontMakerOptions& o, TFontMakerReport* report)
         }
     }
     const int cellW = std::max(1, *std::max_element(width.begin() + 32, width.end()));
-    if (cellW > 255) throw EError("glyphs of " + std::to_string(cellW) + " columns are wider than 255");
+    if (cellW > 255)
+        throw EError("glyphs of " + std::to_string(cellW) + " columns are wider than 255");
 
     TSourceFontBuilder builder(cellW, cellH, o.border, o.monospaced);
     std::map<std::pair<int, std::vector<uint8_t>>, int> known;

@@ -12,9 +12,9 @@ namespace orv {
 enum class THinting { Normal, Light, None };
 
 struct TFontMakerOptions {
-    std::string input;   // the font file
-    int size = 0;        // pixel size of the em, 4..120
-    int border = 0;      // empty rows above and below the cell, 0..3 (the font's border)
+    std::string input;        // the font file
+    int size = 0;             // pixel size of the em, 4..120
+    int border = 0;           // empty rows above and below the cell, 0..3 (the font's border)
     bool monospaced = false;  // every character advances alike, and nothing kerns
     THinting hinting = THinting::Light;
     double gamma = 1.0;  // coverage c becomes c^(1/gamma) before it is cut to 16 levels, 0.25..4
@@ -22,10 +22,10 @@ struct TFontMakerOptions {
 
 struct TFontMakerReport {
     int cellWidth = 0, cellHeight = 0;
-    int ascent = 0;       // rows from the cell top (inside the border) to the baseline
-    int glyphs = 0;       // distinct glyphs stored
-    int missing = 0;      // codes the font has no character for (drawn as U+FFFD or "?")
-    std::string family;   // the font's family and style
+    int ascent = 0;      // rows from the cell top (inside the border) to the baseline
+    int glyphs = 0;      // distinct glyphs stored
+    int missing = 0;     // codes the font has no character for (drawn as U+FFFD or "?")
+    std::string family;  // the font's family and style
 };
 
 // The source font data. EError with a line that says what is wrong (options,

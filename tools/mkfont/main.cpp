@@ -56,10 +56,14 @@ int main(int argc, char** argv) {
             if (!value(v) || !ParseInt(v, options.border)) return Fail("--border needs a number");
         } else if (a == "--hinting") {
             if (!value(v)) return Fail("--hinting needs light, normal or none");
-            if (v == "light") options.hinting = orv::THinting::Light;
-            else if (v == "normal") options.hinting = orv::THinting::Normal;
-            else if (v == "none") options.hinting = orv::THinting::None;
-            else return Fail("--hinting needs light, normal or none, not " + v);
+            if (v == "light")
+                options.hinting = orv::THinting::Light;
+            else if (v == "normal")
+                options.hinting = orv::THinting::Normal;
+            else if (v == "none")
+                options.hinting = orv::THinting::None;
+            else
+                return Fail("--hinting needs light, normal or none, not " + v);
         } else if (a == "--gamma") {
             char* end = nullptr;
             if (!value(v)) return Fail("--gamma needs a number");
@@ -75,16 +79,19 @@ int main(int argc, char** argv) {
     }
     if (count < 3) return Fail("needs FONT.ttf SIZE OUTPUT (see --help)");
     options.input = positional[0];
-    if (!ParseInt(positional[1], options.size)) return Fail("the size must be a number, not " + positional[1]);
+    if (!ParseInt(positional[1], options.size))
+        return Fail("the size must be a number, not " + positional[1]);
     try {
         orv::TFontMakerReport report;
         const std::string data = orv::MakeSourceFont(options, &report);
         orv::WriteFileAtomic(positional[2], data);
-        std::printf("%s: %s at %d px, cell %d x %d, baseline %d, %d glyphs%s\n", positional[2].c_str(),
-                    report.family.c_str(), options.size, report.cellWidth, report.cellHeight, report.ascent,
-                    report.glyphs,
-                    report.missing ? (", " + std::to_string(report.missing) + " codes drawn as a replacement").c_str()
-                                   : "");
+        std::printf(
+            "%s: %s at %d px, cell %d x %d, baseline %d, %d glyphs%s\n", positional[2].c_str(),
+            report.family.c_str(), options.size, report.cellWidth, report.cellHeight, report.ascent,
+            report.glyphs,
+            report.missing
+                ? (", " + std::to_string(report.missing) + " codes drawn as a replacement").c_str()
+                : "");
     } catch (const std::exception& e) {
         return Fail(orv::ExceptionMessage(e));
     }

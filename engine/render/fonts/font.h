@@ -14,9 +14,11 @@ struct TGlyph {
     uint8_t width = 0;    // advance (and drawn width) in pixels
     uint8_t height = 0;   // drawn rows
     uint8_t reserved = 0;
-    uint16_t leftProfile = 0;   // band b (0 = top) in bits 2b..2b+1: nearly empty columns at the left edge
+    uint16_t leftProfile =
+        0;  // band b (0 = top) in bits 2b..2b+1: nearly empty columns at the left edge
     uint16_t rightProfile = 0;  // the same at the right edge
-    uint16_t texX1 = 0, texY1 = 0, texX2 = 0, texY2 = 0;  // place in the picture, right and bottom exclusive
+    uint16_t texX1 = 0, texY1 = 0, texX2 = 0,
+             texY2 = 0;  // place in the picture, right and bottom exclusive
 
     bool HasPicture() const { return texX1 != 0 || texX2 != 0; }
 };

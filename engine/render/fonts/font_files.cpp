@@ -28,7 +28,8 @@ uint32_t ReadTexel(const TRawImage& raw, int x, int y) {
     if (raw.pixelFormat == FmtA4R4G4B4) {
         const int t = p[x * 2] | p[x * 2 + 1] << 8;
         uint32_t argb = 0;
-        for (int k = 0; k < 4; ++k) argb |= static_cast<uint32_t>((t >> (4 * k) & 15) * 17) << (8 * k);
+        for (int k = 0; k < 4; ++k)
+            argb |= static_cast<uint32_t>((t >> (4 * k) & 15) * 17) << (8 * k);
         return argb;
     }
     uint32_t argb;
@@ -40,12 +41,14 @@ void WriteTexel(const TRawImage& raw, int x, int y, uint32_t argb) {
     uint8_t* p = raw.Row(y);
     if (raw.pixelFormat == FmtA4R4G4B4) {
         int t = 0;
-        for (int k = 0; k < 4; ++k) t |= static_cast<int>(argb >> (8 * k + 4) & 15) << (4 * k);
+        for (int k = 0; k < 4; ++k)
+            t |= static_cast<int>(argb >> (8 * k + 4) & 15) << (4 * k);
         p[x * 2] = static_cast<uint8_t>(t);
         p[x * 2 + 1] = static_cast<uint8_t>(t >> 8);
     } else {
         uint32_t v = 0;
-        for (int k = 0; k < 4; ++k) v |= ((argb >> (8 * k + 4) & 15) * 17) << (8 * k);
+        for (int k = 0; k < 4; ++k)
+            v |= ((argb >> (8 * k + 4) & 15) * 17) << (8 * k);
         std::memcpy(p + x * 4, &v, 4);
     }
 }
@@ -80,7 +83,8 @@ void TFontOutput::SaveFont(TPainter&, int font, const std::string& fileName) {
         for (int y = h - 1; y >= 0; --y) {
             for (int x = 0; x < w; ++x) {
                 const uint32_t argb = ReadTexel(raw, x, y);
-                for (int k = 0; k < 4; ++k) tga += static_cast<char>(argb >> (8 * k) & 0xFF);
+                for (int k = 0; k < 4; ++k)
+                    tga += static_cast<char>(argb >> (8 * k) & 0xFF);
             }
         }
     } catch (...) {
@@ -93,15 +97,18 @@ void TFontOutput::SaveFont(TPainter&, int font, const std::string& fileName) {
 
     std::string fnd;
     fnd.reserve(FndBytes);
-    const uint32_t head = static_cast<uint32_t>(f->height) + static_cast<uint32_t>(f->border) * 65536u;
-    for (int k = 0; k < 4; ++k) fnd += static_cast<char>(head >> (8 * k) & 0xFF);
+    const uint32_t head =
+        static_cast<uint32_t>(f->height) + static_cast<uint32_t>(f->border) * 65536u;
+    for (int k = 0; k < 4; ++k)
+        fnd += static_cast<char>(head >> (8 * k) & 0xFF);
     for (int c = 32; c <= 255; ++c) {
         const TGlyph& g = f->glyphs[c];
         fnd += static_cast<char>(g.yOffset);
         fnd += static_cast<char>(g.width);
         fnd += static_cast<char>(g.height);
         fnd += static_cast<char>(g.reserved);
-        for (int v : {g.texX1, g.texY1, g.texX2, g.texY2, g.leftProfile, g.rightProfile}) Put16(fnd, v);
+        for (int v : {g.texX1, g.texY1, g.texX2, g.texY2, g.leftProfile, g.rightProfile})
+            Put16(fnd, v);
         fnd.append(FndRecordBytes - 16, '\0');
     }
     WriteFileAtomic(fileName + ".tga", tga);
@@ -118,12 +125,14 @@ int TFontOutput::LoadFont(TPainter&, const std::string& fileName) {
     try {
         const std::string fnd = ReadWholeFile(fileName + ".fnd");
         if (fnd.size() < FndBytes) {
-            throw EError(".fnd holds " + std::to_string(fnd.size()) + " bytes of " + std::to_string(FndBytes));
+            throw EError(".fnd holds " + std::to_string(fnd.size()) + " bytes of " +
+                         std::to_string(FndBytes));
         }
         font.height = Get16(fnd, 0);
         font.border = Get16(fnd, 2);
         if (font.border > 3 || font.height < 2 * font.border || font.height > 255) {
-            throw EError("height " + std::to_string(font.height) + " with border " + std::to_string(font.border));
+            throw EError("height " + std::to_string(font.height) + " with border " +
+                         std::to_string(font.border));
         }
         for (int c = 32; c <= 255; ++c) {
             const size_t at = 4 + static_cast<size_t>(c - 32) * FndRecordBytes;
@@ -144,20 +153,26 @@ int TFontOutput::LoadFont(TPainter&, const std::string& fileName) {
         if (tga.size() < 18) throw EError(".tga is shorter than its header");
         const auto byte = [&](size_t k) { return static_cast<uint8_t>(tga[k]); };
         const int w = Get16(tga, 12), h = Get16(tga, 14);
-        if (byte(2) != 2 || byte(16) != 32 || byte(1) != 0) throw EError(".tga is not a 32-bit true-colour picture");
+        if (byte(2) != 2 || byte(16) != 32 || byte(1) != 0)
+            throw EError(".tga is not a 32-bit true-colour picture");
         const size_t start = 18 + byte(0);
         if (w < 1 || h < 1 || tga.size() < start + static_cast<size_t>(w) * h * 4) {
-            throw EError(".tga of " + std::to_string(w) + " x " + std::to_string(h) + " is cut short");
+            throw EError(".tga of " + std::to_string(w) + " x " + std::to_string(h) +
+                         " is cut short");
         }
         for (int c = 32; c <= 255; ++c) {
             const TGlyph& g = font.glyphs[c];
-            if (g.HasPicture() && (g.texX1 + g.width > w || g.texY1 + g.height > h || g.texX2 > w || g.texY2 > h)) {
-                throw EError("the glyph of code " + std::to_string(c) + " lies outside the picture");
+            if (g.HasPicture() &&
+                (g.texX1 + g.width > w || g.texY1 + g.height > h || g.texX2 > w || g.texY2 > h)) {
+                throw EError("the glyph of code " + std::to_string(c) +
+                             " lies outside the picture");
             }
         }
         try {
-            const uint8_t format = CurrentFormatSupport().texture[FmtA4R4G4B4] ? FmtA4R4G4B4 : FmtA8R8G8B8;
-            picture = painter_.textureManager->AllocImage(w, h, 512, 512, format, 0, "FFont_" + BaseName(fileName));
+            const uint8_t format =
+                CurrentFormatSupport().texture[FmtA4R4G4B4] ? FmtA4R4G4B4 : FmtA8R8G8B8;
+            picture = painter_.textureManager->AllocImage(w, h, 512, 512, format, 0,
+                                                          "FFont_" + BaseName(fileName));
         } catch (const std::exception&) {
             throw EError("Painter: can't allocate texture for font");
         }

@@ -8,13 +8,14 @@
 
 namespace orv {
 
-const char* const FontSlotNames[FontSlotCount] = {"MainFont",    "LargeFont",   "HugeFont",  "SmallFont",
-                                                  "NumericFont", "ConsoleFont", "MediumFont"};
+const char* const FontSlotNames[FontSlotCount] = {
+    "MainFont", "LargeFont", "HugeFont", "SmallFont", "NumericFont", "ConsoleFont", "MediumFont"};
 
 TFontSlot& FontSlotAt(int index) {
     TFontSlot* const slots[FontSlotCount] = {&MainFont,    &LargeFont,   &HugeFont,  &SmallFont,
                                              &NumericFont, &ConsoleFont, &MediumFont};
-    if (index < 0 || index >= FontSlotCount) throw ERangeError("Font slot " + std::to_string(index));
+    if (index < 0 || index >= FontSlotCount)
+        throw ERangeError("Font slot " + std::to_string(index));
     return *slots[index];
 }
 
@@ -36,12 +37,14 @@ void LoadGameFonts(const TControlFile& gameCtl, TPainter& painter, const std::st
         const std::string key = std::string("fonts\\") + FontSlotNames[s];
         const int k = gameCtl.ReadInt(key, 1);
         if (k < 1 || k > MaxSourceFonts || k > static_cast<int>(files.size())) {
-            throw ERangeError(std::string("Font slot ") + FontSlotNames[s] + ": font " + std::to_string(k) +
-                              " is not in the font list");
+            throw ERangeError(std::string("Font slot ") + FontSlotNames[s] + ": font " +
+                              std::to_string(k) + " is not in the font list");
         }
         if (!prepared[k]) {
             prepared[k] = painter.PrepareFont(loaded[k], 0);
-            if (!prepared[k]) throw EError(std::string("Font slot ") + FontSlotNames[s] + ": the painter has no room");
+            if (!prepared[k])
+                throw EError(std::string("Font slot ") + FontSlotNames[s] +
+                             ": the painter has no room");
         }
         FontSlotAt(s) = {loaded[k], prepared[k]};
     }

@@ -46,11 +46,13 @@ TInlinePicture DecodeInlinePicture(const std::string& text, size_t at) {
 }
 
 std::string InlinePictureText(int advance, int lift, int a, int b) {
-    if (advance < 0 || advance > 255 || lift < 0 || lift > 255 || a < 0 || a > 255 || b < 0 || b > 65535) {
+    if (advance < 0 || advance > 255 || lift < 0 || lift > 255 || a < 0 || a > 255 || b < 0 ||
+        b > 65535) {
         throw EError("Inline picture: advance, lift or number out of range");
     }
-    const uint8_t bytes[6] = {static_cast<uint8_t>(advance), static_cast<uint8_t>(lift), 0,
-                              static_cast<uint8_t>(a),       static_cast<uint8_t>(b & 0xFF), static_cast<uint8_t>(b >> 8)};
+    const uint8_t bytes[6] = {
+        static_cast<uint8_t>(advance),  static_cast<uint8_t>(lift),  0, static_cast<uint8_t>(a),
+        static_cast<uint8_t>(b & 0xFF), static_cast<uint8_t>(b >> 8)};
     std::string out = "\x01";
     for (int ch = 0; ch < 8; ++ch) {
         int v = 0;
@@ -83,10 +85,14 @@ void RegisterInlinePictureDrawer() {
 void SetInlinePicture(int a, int b, TTexture* picture) {
     TInlineTable& t = Table();
     TLockGuard guard(t.lock);
-    if (picture) t.pictures[{a, b}] = picture;
-    else t.pictures.erase({a, b});
+    if (picture)
+        t.pictures[{a, b}] = picture;
+    else
+        t.pictures.erase({a, b});
 }
 
-void SetInlinePicturePainter(TPainter* painter) { drawingPainter = painter; }
+void SetInlinePicturePainter(TPainter* painter) {
+    drawingPainter = painter;
+}
 
 }  // namespace orv

@@ -52,13 +52,14 @@ void PutTexel(const TRawImage& raw, int x, int y, int v) {
 }  // namespace
 
 bool IsKerningCode(uint8_t c) {
-    return c == '(' || c == ')' || c == ',' || c == '.' || c == '/' || (c >= '0' && c <= '9') || c == '<' ||
-           c == '>' || c == '?' || (c >= 'A' && c <= 'Z') || c == '[' || c == '\\' || c == ']' ||
-           (c >= 'a' && c <= 'z') || c >= 192;
+    return c == '(' || c == ')' || c == ',' || c == '.' || c == '/' || (c >= '0' && c <= '9') ||
+           c == '<' || c == '>' || c == '?' || (c >= 'A' && c <= 'Z') || c == '[' || c == '\\' ||
+           c == ']' || (c >= 'a' && c <= 'z') || c >= 192;
 }
 
 int TFontOutput::PrepareFont(TPainter&, int sourceFont, int gap) {
-    const int k = sourceFont > SourceFontHandleBase ? sourceFont - SourceFontHandleBase : sourceFont;
+    const int k =
+        sourceFont > SourceFontHandleBase ? sourceFont - SourceFontHandleBase : sourceFont;
     TLockGuard guard(lock_);
     const int slot = FreeSlot();
     if (slot == 0) return 0;
@@ -85,7 +86,8 @@ int TFontOutput::PrepareFont(TPainter&, int sourceFont, int gap) {
                 ++top[g];
                 --rows[g];
             }
-            for (int r = cellH - 1; rows[g] > 0 && src.RowEmpty(g, r, n); --r) --rows[g];
+            for (int r = cellH - 1; rows[g] > 0 && src.RowEmpty(g, r, n); --r)
+                --rows[g];
         }
         const int bh = cellH / 8 + 1;
 
@@ -93,7 +95,8 @@ int TFontOutput::PrepareFont(TPainter&, int sourceFont, int gap) {
         for (int g = 0; g < 256; ++g) {
             if (seen[g] && rows[g] > 0 && width[g] > 0) order.push_back(g);
         }
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rows[a] > rows[b]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return rows[a] > rows[b]; });
         for (int g : order) {
             if (width[g] + 2 * gap + 2 > GlyphTextureWidth) {
                 throw EError("glyph " + std::to_string(g) + " is " + std::to_string(width[g]) +
@@ -103,7 +106,8 @@ int TFontOutput::PrepareFont(TPainter&, int sourceFont, int gap) {
         std::vector<TPacked> places;
         const int count = LayoutGlyphs(order, width, rows, gap, 0, places);
         if (count > GlyphTextureHeight) {
-            throw EError("the glyphs need " + std::to_string(count) + " rows, more than a glyph texture holds");
+            throw EError("the glyphs need " + std::to_string(count) +
+                         " rows, more than a glyph texture holds");
         }
 
         int s = 0;
@@ -113,9 +117,11 @@ int TFontOutput::PrepareFont(TPainter&, int sourceFont, int gap) {
         } else {
             TDxManagedTexture* texture = nullptr;
             try {
-                const uint8_t format = CurrentFormatSupport().texture[FmtA4R4G4B4] ? FmtA4R4G4B4 : FmtA8R8G8B8;
-                texture = painter_.textureManager->AllocImage(GlyphTextureWidth, GlyphTextureHeight, 0, 0, format,
-                                                              ReqOwnTexture, "Font" + std::to_string(k));
+                const uint8_t format =
+                    CurrentFormatSupport().texture[FmtA4R4G4B4] ? FmtA4R4G4B4 : FmtA8R8G8B8;
+                texture = painter_.textureManager->AllocImage(GlyphTextureWidth, GlyphTextureHeight,
+                                                              0, 0, format, ReqOwnTexture,
+                                                              "Font" + std::to_string(k));
                 texture->Lock(0);
             } catch (const std::exception& e) {
                 LogLine("PrepareFont: " + ExceptionMessage(e));
@@ -124,7 +130,8 @@ int TFontOutput::PrepareFont(TPainter&, int sourceFont, int gap) {
             }
             const TRawImage raw = texture->GetRawImage();
             for (int y = 0; y < GlyphTextureHeight; ++y) {
-                std::memset(raw.Row(y), 0, static_cast<size_t>(GlyphTextureWidth) * BytesPerUnit(raw.pixelFormat));
+                std::memset(raw.Row(y), 0,
+                            static_cast<size_t>(GlyphTextureWidth) * BytesPerUnit(raw.pixelFormat));
             }
             fontTexture_ = texture;
             fontTextureRows_ = 0;
@@ -156,7 +163,8 @@ int TFontOutput::PrepareFont(TPainter&, int sourceFont, int gap) {
             for (int b = 0; b < 8; ++b) {
                 int counts[2] = {0, 0};
                 for (int side = 0; side < 2; ++side) {
-                    while (counts[side] < 3 && counts[side] < w && sums[side][b][counts[side]] < 8) ++counts[side];
+                    while (counts[side] < 3 && counts[side] < w && sums[side][b][counts[side]] < 8)
+                        ++counts[side];
                 }
                 leftProfile[g] |= static_cast<uint16_t>(counts[0] << (2 * b));
                 rightProfile[g] |= static_cast<uint16_t>(counts[1] << (2 * b));
@@ -166,7 +174,8 @@ int TFontOutput::PrepareFont(TPainter&, int sourceFont, int gap) {
         texture.Unlock();
 
         bool packed[256] = {};
-        for (const TPacked& p : places) packed[p.glyph] = true;
+        for (const TPacked& p : places)
+            packed[p.glyph] = true;
         for (int c = 32; c <= 255; ++c) {
             const int g = src.GlyphIndex(c);
             TGlyph& e = font.glyphs[c];

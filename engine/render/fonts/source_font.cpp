@@ -14,7 +14,8 @@ namespace {
 
 int32_t ReadInt32(const std::string& d, size_t at) {
     uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(d[at + k]);
+    for (int k = 3; k >= 0; --k)
+        v = v << 8 | static_cast<uint8_t>(d[at + k]);
     return static_cast<int32_t>(v);
 }
 
@@ -40,10 +41,12 @@ TSourceFont::TSourceFont(std::string data) : data_(std::move(data)) {
     bytesPerGlyph_ = ReadInt32(data_, 24);
     const int64_t glyphBytes = int64_t{CellHeight()} * RowBytes();
     if (bytesPerGlyph_ < glyphBytes) {
-        fail(std::to_string(bytesPerGlyph_) + " bytes per glyph for a cell of " + std::to_string(glyphBytes));
+        fail(std::to_string(bytesPerGlyph_) + " bytes per glyph for a cell of " +
+             std::to_string(glyphBytes));
     }
     for (int code = 32; code <= 255; ++code) {
-        const int64_t end = SourceFontHeaderBytes + int64_t{GlyphIndex(code)} * bytesPerGlyph_ + glyphBytes;
+        const int64_t end =
+            SourceFontHeaderBytes + int64_t{GlyphIndex(code)} * bytesPerGlyph_ + glyphBytes;
         if (end > static_cast<int64_t>(data_.size())) {
             fail("glyph " + std::to_string(GlyphIndex(code)) + " of code " + std::to_string(code) +
                  " lies past the end");
@@ -61,8 +64,8 @@ int TSourceFont::Pixel(int glyph, int row, int x) const {
 
 bool TSourceFont::RowEmpty(int glyph, int row, int n) const {
     if (n > RowBytes()) n = RowBytes();
-    const size_t at =
-        SourceFontHeaderBytes + static_cast<size_t>(glyph) * bytesPerGlyph_ + static_cast<size_t>(row) * RowBytes();
+    const size_t at = SourceFontHeaderBytes + static_cast<size_t>(glyph) * bytesPerGlyph_ +
+                      static_cast<size_t>(row) * RowBytes();
     for (int k = 0; k < n; ++k) {
         if (data_[at + k] != 0) return false;
     }
@@ -88,8 +91,9 @@ int LoadSourceFont(const std::string& path) {
     } catch (const EError& e) {
         const std::string& text = e.Text();
         const std::string prefix = "Damaged font data: ";
-        throw EError("Damaged font file " + path + ": " +
-                     (text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text));
+        throw EError(
+            "Damaged font file " + path + ": " +
+            (text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text));
     }
 }
 
@@ -121,22 +125,26 @@ int LastSourceFont() {
 void ResetSourceFonts() {
     TSourceTable& t = Table();
     TLockGuard guard(t.lock);
-    for (auto& f : t.fonts) f.reset();
+    for (auto& f : t.fonts)
+        f.reset();
     t.count = t.last = 0;
 }
 
 TSourceFontBuilder::TSourceFontBuilder(int cellWidth, int cellHeight, int border, bool noKerning)
     : cellWidth_(cellWidth), cellHeight_(cellHeight), border_(border), noKerning_(noKerning) {
-    if (cellWidth < 1 || cellWidth > 255 || cellHeight < 1 || cellHeight > 255 || border < 0 || border > 3) {
-        throw EError("Font builder: cell of " + std::to_string(cellWidth) + " x " + std::to_string(cellHeight) +
-                     " or border " + std::to_string(border) + " out of range");
+    if (cellWidth < 1 || cellWidth > 255 || cellHeight < 1 || cellHeight > 255 || border < 0 ||
+        border > 3) {
+        throw EError("Font builder: cell of " + std::to_string(cellWidth) + " x " +
+                     std::to_string(cellHeight) + " or border " + std::to_string(border) +
+                     " out of range");
     }
 }
 
 int TSourceFontBuilder::AddGlyph(const std::vector<uint8_t>& pixels) {
     if (glyphs_.size() >= 256) throw EError("Font builder: more than 256 glyphs");
     if (pixels.size() != static_cast<size_t>(cellWidth_) * cellHeight_) {
-        throw EError("Font builder: a glyph needs " + std::to_string(cellWidth_ * cellHeight_) + " pixels");
+        throw EError("Font builder: a glyph needs " + std::to_string(cellWidth_ * cellHeight_) +
+                     " pixels");
     }
     glyphs_.push_back(pixels);
     return static_cast<int>(glyphs_.size()) - 1;
@@ -161,12 +169,14 @@ std::string TSourceFontBuilder::Build() const {
     out[20] = static_cast<char>(cellHeight_);
     out[21] = static_cast<char>(cellWidth_);
     out[22] = static_cast<char>((border_ & 3) | (noKerning_ ? SourceFontNoKerning : 0));
-    for (int k = 0; k < 4; ++k) out[24 + k] = static_cast<char>(bytesPerGlyph >> (8 * k) & 0xFF);
+    for (int k = 0; k < 4; ++k)
+        out[24 + k] = static_cast<char>(bytesPerGlyph >> (8 * k) & 0xFF);
     for (size_t g = 0; g < glyphs_.size(); ++g) {
         for (int y = 0; y < cellHeight_; ++y) {
             for (int x = 0; x < cellWidth_; ++x) {
                 const uint8_t v = glyphs_[g][static_cast<size_t>(y) * cellWidth_ + x] & 15;
-                char& b = out[SourceFontHeaderBytes + g * bytesPerGlyph + static_cast<size_t>(y) * rowBytes + x / 2];
+                char& b = out[SourceFontHeaderBytes + g * bytesPerGlyph +
+                              static_cast<size_t>(y) * rowBytes + x / 2];
                 b = static_cast<char>(static_cast<uint8_t>(b) | (x % 2 ? v << 4 : v));
             }
         }

@@ -13,7 +13,9 @@
 namespace orv {
 namespace {
 
-int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
+int Round(double v) {
+    return static_cast<int>(std::nearbyint(v));
+}
 
 // The largest layer TextOutEx composes, so that a wild spacing or spread
 // cannot ask for an unbounded picture.
@@ -21,7 +23,8 @@ constexpr int MaxLayerSide = 4096;
 
 }  // namespace
 
-void ShiftPlane(const TEffectPlanes& p, const uint8_t* coverage, uint8_t* work, float shiftX, float shiftY) {
+void ShiftPlane(const TEffectPlanes& p, const uint8_t* coverage, uint8_t* work, float shiftX,
+                float shiftY) {
     for (int j = 0; j < p.lh; ++j) {
         for (int i = 0; i < p.lw; ++i) {
             const double sx = i - static_cast<double>(shiftX), sy = j - static_cast<double>(shiftY);
@@ -31,8 +34,8 @@ void ShiftPlane(const TEffectPlanes& p, const uint8_t* coverage, uint8_t* work, 
                 const double ax = sx - x0, ay = sy - y0;
                 const uint8_t* r0 = coverage + static_cast<size_t>(y0) * p.w + x0;
                 const uint8_t* r1 = r0 + p.w;
-                const double b = r0[0] * (1 - ax) * (1 - ay) + r0[1] * ax * (1 - ay) + r1[0] * (1 - ax) * ay +
-                                 r1[1] * ax * ay;
+                const double b = r0[0] * (1 - ax) * (1 - ay) + r0[1] * ax * (1 - ay) +
+                                 r1[0] * (1 - ax) * ay + r1[1] * ax * ay;
                 v = static_cast<uint8_t>(std::clamp(Round(b), 0, 255));
             }
             work[static_cast<size_t>(j) * p.w + i] = v;
@@ -45,12 +48,14 @@ void BlurPlane(const TEffectPlanes& p, const uint8_t* work, uint8_t* out, float 
     int total = 0;
     for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
-            weight[dy + 1][dx + 1] = Round(256.0 / (static_cast<double>(blur) + 0.01 + dx * dx + dy * dy));
+            weight[dy + 1][dx + 1] =
+                Round(256.0 / (static_cast<double>(blur) + 0.01 + dx * dx + dy * dy));
             total += weight[dy + 1][dx + 1];
         }
     }
     for (auto& row : weight) {
-        for (int& w : row) w = Round(w * 256.0 / total);
+        for (int& w : row)
+            w = Round(w * 256.0 / total);
     }
     for (int j = 0; j < p.lh; ++j) {
         for (int i = 0; i < p.lw; ++i) {
@@ -62,7 +67,8 @@ void BlurPlane(const TEffectPlanes& p, const uint8_t* work, uint8_t* out, float 
             int sum = 0;
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
-                    sum += weight[dy + 1][dx + 1] * work[static_cast<size_t>(j + dy) * p.w + i + dx];
+                    sum +=
+                        weight[dy + 1][dx + 1] * work[static_cast<size_t>(j + dy) * p.w + i + dx];
                 }
             }
             out[at] = static_cast<uint8_t>(std::min(255, sum >> 8));
@@ -77,7 +83,8 @@ void SpreadPlane(const TEffectPlanes& p, uint8_t* work, uint8_t* scratch, int rx
             const uint8_t* row = work + static_cast<size_t>(j) * p.w;
             const auto at = [&](int i) { return row[std::clamp(i, 0, p.w - 1)]; };
             int sum = 0;
-            for (int k = -rx; k <= rx; ++k) sum += at(k);
+            for (int k = -rx; k <= rx; ++k)
+                sum += at(k);
             uint8_t* out = scratch + static_cast<size_t>(j) * p.w;
             for (int i = 0; i < p.lw; ++i) {
                 out[i] = static_cast<uint8_t>(sum / n);
@@ -85,22 +92,27 @@ void SpreadPlane(const TEffectPlanes& p, uint8_t* work, uint8_t* scratch, int rx
             }
         }
         for (int j = 0; j < p.lh; ++j) {
-            std::memcpy(work + static_cast<size_t>(j) * p.w, scratch + static_cast<size_t>(j) * p.w, p.lw);
+            std::memcpy(work + static_cast<size_t>(j) * p.w, scratch + static_cast<size_t>(j) * p.w,
+                        p.lw);
         }
     }
     if (ry > 0) {
         const int n = 2 * ry + 1;
         for (int i = 0; i < p.lw; ++i) {
-            const auto at = [&](int j) { return work[static_cast<size_t>(std::clamp(j, 0, p.h - 1)) * p.w + i]; };
+            const auto at = [&](int j) {
+                return work[static_cast<size_t>(std::clamp(j, 0, p.h - 1)) * p.w + i];
+            };
             int sum = 0;
-            for (int k = -ry; k <= ry; ++k) sum += at(k);
+            for (int k = -ry; k <= ry; ++k)
+                sum += at(k);
             for (int j = 0; j < p.lh; ++j) {
                 scratch[static_cast<size_t>(j) * p.w + i] = static_cast<uint8_t>(sum / n);
                 sum += at(j + ry + 1) - at(j - ry);
             }
         }
         for (int j = 0; j < p.lh; ++j) {
-            std::memcpy(work + static_cast<size_t>(j) * p.w, scratch + static_cast<size_t>(j) * p.w, p.lw);
+            std::memcpy(work + static_cast<size_t>(j) * p.w, scratch + static_cast<size_t>(j) * p.w,
+                        p.lw);
         }
     }
 }
@@ -130,11 +142,12 @@ void TFontOutput::GrowEffectTexture(int width, int height) {
         painter_.textureManager->FreeImage(texture);
         texture = nullptr;
     }
-    texture = painter_.textureManager->AllocImage(tw, th, 0, 0, FmtA8R8G8B8, ReqOwnTexture, "efftex");
+    texture =
+        painter_.textureManager->AllocImage(tw, th, 0, 0, FmtA8R8G8B8, ReqOwnTexture, "efftex");
 }
 
-void TFontOutput::TextOutEx(TPainter& painter, int x, int y, TColor color, const std::string& text, uint8_t align,
-                            int spacing) {
+void TFontOutput::TextOutEx(TPainter& painter, int x, int y, TColor color, const std::string& text,
+                            uint8_t align, int spacing) {
     if (!painter_.effectTexturesAllowed) {
         TextOut(painter, x, y, color, text, align, spacing);
         return;
@@ -167,12 +180,13 @@ void TFontOutput::TextOutEx(TPainter& painter, int x, int y, TColor color, const
     const int64_t hl = int64_t{font.height - 2 * font.border} + top + bottom;
     if (wl <= 0 || hl <= 0) return;
     if (wl > MaxLayerSide || hl > MaxLayerSide) {
-        throw EError("TextOutEx: a text layer of " + std::to_string(wl) + " x " + std::to_string(hl) +
-                     " pixels is too large");
+        throw EError("TextOutEx: a text layer of " + std::to_string(wl) + " x " +
+                     std::to_string(hl) + " pixels is too large");
     }
     GrowEffectTexture(static_cast<int>(wl), static_cast<int>(hl));
     TDxManagedTexture& effect = *painter_.effectTexture;
-    const TEffectPlanes planes{effect.width, effect.height, static_cast<int>(wl), static_cast<int>(hl)};
+    const TEffectPlanes planes{effect.width, effect.height, static_cast<int>(wl),
+                               static_cast<int>(hl)};
     const size_t texels = static_cast<size_t>(planes.w) * planes.h;
     coverage_.assign(texels, 0);
     work_.assign(texels, 0);
@@ -190,7 +204,8 @@ void TFontOutput::TextOutEx(TPainter& painter, int x, int y, TColor color, const
         for (size_t i = 0; i < s.size(); ++i) {
             const TGlyph& g = font.glyphs[static_cast<uint8_t>(s[i])];
             if (!g.HasPicture()) {
-                pen += static_cast<float>(g.width + 1) + line.charExtra + (s[i] == ' ' ? line.spaceExtra : 0);
+                pen += static_cast<float>(g.width + 1) + line.charExtra +
+                       (s[i] == ' ' ? line.spaceExtra : 0);
                 continue;
             }
             const int gx = static_cast<int>(std::floor(pen + 0.5f));
@@ -208,7 +223,8 @@ void TFontOutput::TextOutEx(TPainter& painter, int x, int y, TColor color, const
                 }
             }
             pen += static_cast<float>(g.width + line.spacing + 1) + line.charExtra;
-            if (i + 1 < s.size()) pen -= static_cast<float>(Kerning(g, font.glyphs[static_cast<uint8_t>(s[i + 1])]));
+            if (i + 1 < s.size())
+                pen -= static_cast<float>(Kerning(g, font.glyphs[static_cast<uint8_t>(s[i + 1])]));
         }
         picture->Unlock();
         // Only read: the picture in video memory is still current.
@@ -224,14 +240,16 @@ void TFontOutput::TextOutEx(TPainter& painter, int x, int y, TColor color, const
             const uint8_t* a = alpha + static_cast<size_t>(j) * planes.w;
             for (int i = 0; i < planes.lw; ++i) {
                 const uint32_t texel =
-                    (scale == 256 ? uint32_t{a[i]} : static_cast<uint32_t>((uint64_t{a[i]} * scale * 66051) >> 24))
+                    (scale == 256 ? uint32_t{a[i]}
+                                  : static_cast<uint32_t>((uint64_t{a[i]} * scale * 66051) >> 24))
                         << 24 |
                     rgb;
                 std::memcpy(row + i * 4, &texel, 4);
             }
         }
         effect.Unlock();
-        painter_.DrawImagePart(line.x - left, y - top, &effect, 0xFF808080, {0, 0, planes.lw, planes.lh});
+        painter_.DrawImagePart(line.x - left, y - top, &effect, 0xFF808080,
+                               {0, 0, planes.lw, planes.lh});
     };
 
     for (const TTextEffect& e : painter_.textEffects) {
@@ -247,7 +265,8 @@ void TFontOutput::TextOutEx(TPainter& painter, int x, int y, TColor color, const
             BoostTable(e.boost, table);
             for (int j = 0; j < planes.lh; ++j) {
                 uint8_t* row = work_.data() + static_cast<size_t>(j) * planes.w;
-                for (int i = 0; i < planes.lw; ++i) row[i] = table[row[i]];
+                for (int i = 0; i < planes.lw; ++i)
+                    row[i] = table[row[i]];
             }
         }
         drawLayer(work_.data(), e.color, e.color >> 24);

@@ -15,8 +15,10 @@ struct TEffectPlanes {
 };
 
 // work := coverage moved by (shiftX, shiftY), bilinear, rounded; 0 where it comes from outside.
-void ShiftPlane(const TEffectPlanes& p, const uint8_t* coverage, uint8_t* work, float shiftX, float shiftY);
-// The 3 x 3 blur of strength blur (> 0.01) from work into out; pixels on the texture's edge are copied.
+void ShiftPlane(const TEffectPlanes& p, const uint8_t* coverage, uint8_t* work, float shiftX,
+                float shiftY);
+// The 3 x 3 blur of strength blur (> 0.01) from work into out; pixels on the texture's edge are
+// copied.
 void BlurPlane(const TEffectPlanes& p, const uint8_t* work, uint8_t* out, float blur);
 // Box blurs of radius rx along rows, then ry along columns, in place through scratch;
 // positions outside the texture take the first or last value of their row or column.

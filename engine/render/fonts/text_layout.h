@@ -10,14 +10,15 @@
 namespace orv {
 
 struct TLineLayout {
-    int x = 0;              // left edge of the line
-    int spacing = 0;        // extra pixels after every character with a picture
-    float charExtra = 0;    // justified lines without spaces: after every character
-    float spaceExtra = 0;   // justified lines: after every space
-    int width = 0;          // the line's width as laid out
+    int x = 0;             // left edge of the line
+    int spacing = 0;       // extra pixels after every character with a picture
+    float charExtra = 0;   // justified lines without spaces: after every character
+    float spaceExtra = 0;  // justified lines: after every space
+    int width = 0;         // the line's width as laid out
 };
 
 // text is already translated; x is the caller's x for the alignment.
-TLineLayout AlignLine(const TFont& font, const std::string& text, int x, uint8_t align, int spacing);
+TLineLayout AlignLine(const TFont& font, const std::string& text, int x, uint8_t align,
+                      int spacing);
 
 }  // namespace orv

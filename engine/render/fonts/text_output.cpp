@@ -52,7 +52,8 @@ int TFontOutput::FreeSlot() const {
 
 void TFontOutput::CheckHandle(int font, const char* operation) const {
     if (font < 1 || font > MaxFonts) {
-        throw EError(std::string("Assertion failure: ") + operation + " with font " + std::to_string(font));
+        throw EError(std::string("Assertion failure: ") + operation + " with font " +
+                     std::to_string(font));
     }
 }
 
@@ -132,8 +133,10 @@ TLineLayout AlignLine(const TFont& font, const std::string& s, int x, uint8_t al
     line.x = x;
     line.spacing = spacing;
     line.width = w + (n - 1) * spacing;
-    if (align == AlignRight) line.x = x - w - (n - 1) * spacing;
-    else if (align == AlignCenter) line.x = x - (w + (n - 1) * spacing) / 2;
+    if (align == AlignRight)
+        line.x = x - w - (n - 1) * spacing;
+    else if (align == AlignCenter)
+        line.x = x - (w + (n - 1) * spacing) / 2;
     else if (align == AlignJustify) {
         line.spacing = 0;
         line.width = w;
@@ -142,12 +145,16 @@ TLineLayout AlignLine(const TFont& font, const std::string& s, int x, uint8_t al
         const int target = spacing;
         int spaces = 0;
         for (size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '\x01') i = DecodeInlinePicture(s, i).end;
-            else if (s[i] == ' ') ++spaces;
+            if (s[i] == '\x01')
+                i = DecodeInlinePicture(s, i).end;
+            else if (s[i] == ' ')
+                ++spaces;
         }
         const int extra = w < static_cast<int>(std::nearbyint(target * 0.95 - 10)) ? 0 : target - w;
-        if (spaces >= 1) line.spaceExtra = static_cast<float>(extra) / static_cast<float>(spaces);
-        else if (n > 1) line.charExtra = static_cast<float>(extra) / static_cast<float>(n - 1);
+        if (spaces >= 1)
+            line.spaceExtra = static_cast<float>(extra) / static_cast<float>(spaces);
+        else if (n > 1)
+            line.charExtra = static_cast<float>(extra) / static_cast<float>(n - 1);
         if (spaces >= 1 || n > 1) line.width = w + extra;
     }
     return line;
@@ -182,8 +189,8 @@ struct TInlinePainter {
 
 }  // namespace
 
-void TFontOutput::TextOut(TPainter&, int x, int y, TColor color, const std::string& text, uint8_t align,
-                          int spacing) {
+void TFontOutput::TextOut(TPainter&, int x, int y, TColor color, const std::string& text,
+                          uint8_t align, int spacing) {
     const int fontNumber = painter_.curFont;
     if (fontNumber == 0) return;
     CheckHandle(fontNumber, "TextOut");
@@ -206,12 +213,13 @@ void TFontOutput::TextOut(TPainter&, int x, int y, TColor color, const std::stri
     TTexture* picture = font.texture;
     painter_.UseTexture(picture, 0);
     TBufferLock buffer{painter_};
-    auto* vertices = static_cast<TTexVertex*>(
-        painter_.LockBuffer(BufferVertices, 0, static_cast<uint32_t>(s.size() * 6 * sizeof(TTexVertex))));
+    auto* vertices = static_cast<TTexVertex*>(painter_.LockBuffer(
+        BufferVertices, 0, static_cast<uint32_t>(s.size() * 6 * sizeof(TTexVertex))));
     buffer.locked = true;
     if (!vertices) throw EError("TextOut: no vertex buffer");
     const float du = picture ? (picture->u2 - picture->u1) / static_cast<float>(picture->width) : 0;
-    const float dv = picture ? (picture->v2 - picture->v1) / static_cast<float>(picture->height) : 0;
+    const float dv =
+        picture ? (picture->v2 - picture->v1) / static_cast<float>(picture->height) : 0;
 
     int quads = 0;
     int right = line.x;
@@ -221,7 +229,8 @@ void TFontOutput::TextOut(TPainter&, int x, int y, TColor color, const std::stri
         const auto c = static_cast<uint8_t>(s[i]);
         if (c == 1) {
             const TInlinePicture p = DecodeInlinePicture(s, i);
-            const int handle = FindImage("INLINE\\" + std::to_string(p.a) + "\\" + std::to_string(p.b));
+            const int handle =
+                FindImage("INLINE\\" + std::to_string(p.a) + "\\" + std::to_string(p.b));
             TInlinePainter publish(painter_);
             // The image adds the drawing offset itself.
             DrawNamedImage(handle, static_cast<int>(std::floor(pen + 0.5f)) - painter_.offsetX,
@@ -233,7 +242,8 @@ void TFontOutput::TextOut(TPainter&, int x, int y, TColor color, const std::stri
         }
         const TGlyph& g = font.glyphs[c];
         if (!g.HasPicture()) {
-            pen += static_cast<float>(g.width + 1) + line.charExtra + (c == ' ' ? line.spaceExtra : 0);
+            pen +=
+                static_cast<float>(g.width + 1) + line.charExtra + (c == ' ' ? line.spaceExtra : 0);
             continue;
         }
         // Rounded down, not towards zero, so that glyphs left of 0 keep their spacing.

@@ -38,7 +38,8 @@ public:
     // -> painter font 1..32, or 0 when the table is full. EError "Can't prepare
     // font: " + reason.
     int PrepareFont(TPainter& painter, int sourceFont, int gap) override;
-    // Writes name + ".fnd" and name + ".tga". EWarning "Painter8: invalid font handle" for an empty slot.
+    // Writes name + ".fnd" and name + ".tga". EWarning "Painter8: invalid font handle" for an empty
+    // slot.
     void SaveFont(TPainter& painter, int font, const std::string& fileName) override;
     // Reads them back -> painter font, or 0 when the table is full. EError
     // "Error loading font: " + name + " - " + reason.
@@ -49,14 +50,15 @@ public:
     // Font 0: the current one.
     int TextWidth(TPainter& painter, const std::string& text, int font) override;
     uint8_t FontHeight(TPainter& painter) override;
-    void TextOut(TPainter& painter, int x, int y, TColor color, const std::string& text, uint8_t align,
-                 int spacing) override;
-    void TextOutEx(TPainter& painter, int x, int y, TColor color, const std::string& text, uint8_t align,
-                   int spacing) override;
+    void TextOut(TPainter& painter, int x, int y, TColor color, const std::string& text,
+                 uint8_t align, int spacing) override;
+    void TextOutEx(TPainter& painter, int x, int y, TColor color, const std::string& text,
+                   uint8_t align, int spacing) override;
     std::string LoadUnicodeFont(TPainter& painter, const std::string& fileName) override;
     int UnicodeTextWidth(TPainter& painter, int font, const std::u16string& text) override;
     // Draws nothing: Unicode fonts are measured only.
-    void UnicodeTextOut(TPainter&, int, int, int, TColor, const std::u16string&, uint8_t, int) override {}
+    void UnicodeTextOut(TPainter&, int, int, int, TColor, const std::u16string&, uint8_t,
+                        int) override {}
     void SetUnicodeFont(TPainter& painter, int font, int unicodeFont) override;
 
     // Reading the table (tests, reports). Handles 1..32; none for an empty slot.

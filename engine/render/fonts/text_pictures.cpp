@@ -20,9 +20,11 @@ uint32_t Over(uint32_t dst, TColor color, uint32_t a) {
     return out | (a + da * (255 - a) / 255) << 24;
 }
 
-void Write(const TSourceFont& font, TBitmapImage& picture, int x, int y, TColor color, const std::string& text) {
+void Write(const TSourceFont& font, TBitmapImage& picture, int x, int y, TColor color,
+           const std::string& text) {
     int width = 0;
-    for (char c : text) width += font.Advance(static_cast<uint8_t>(c)) + 1;
+    for (char c : text)
+        width += font.Advance(static_cast<uint8_t>(c)) + 1;
     int pen = x - width / 2;
     y -= font.Border();
     for (char ch : text) {
@@ -53,9 +55,10 @@ void SetTextPictureFonts(int normal, int alternate) {
         SetTextPictureWriter(nullptr);
         return;
     }
-    SetTextPictureWriter([plain, other](TBitmapImage& picture, int x, int y, TColor color, const std::string& text,
-                                        bool alternate) {
-        if (picture.pixelFormat == FmtA8R8G8B8) Write(alternate ? *other : *plain, picture, x, y, color, text);
+    SetTextPictureWriter([plain, other](TBitmapImage& picture, int x, int y, TColor color,
+                                        const std::string& text, bool alternate) {
+        if (picture.pixelFormat == FmtA8R8G8B8)
+            Write(alternate ? *other : *plain, picture, x, y, color, text);
     });
 }
 
