@@ -31,7 +31,7 @@ struct TAsyncTasks::TTask {
 
 struct TAsyncTasks::TTable {
     TMyCriticalSection lock{"Game_RA"};
-    std::shared_ptr<TTask> slots[AsyncSlots];      // guarded by lock
+    std::shared_ptr<TTask> slots[AsyncSlots];     // guarded by lock
     std::vector<std::shared_ptr<TTask>> retired;  // threads to join once exited; lock
     int32_t nextId = 1;                           // lock
 };
@@ -73,7 +73,8 @@ int32_t TAsyncTasks::Run(TAsyncFunction function, intptr_t parameter, const std:
         }
         if (slot < 0) {
             for (int i = 0; i < AsyncSlots; ++i) {
-                if (!slots[i]->running && (slot < 0 || slots[i]->endTime < slots[slot]->endTime)) slot = i;
+                if (!slots[i]->running && (slot < 0 || slots[i]->endTime < slots[slot]->endTime))
+                    slot = i;
             }
         }
         if (slot < 0) throw EError("Can't start new thread - no free handles!");
@@ -85,8 +86,8 @@ int32_t TAsyncTasks::Run(TAsyncFunction function, intptr_t parameter, const std:
         task->id = table_->nextId++;
         slots[slot] = task;
         LogLine("New thread, pos=" + std::to_string(slot) + ", id=" + std::to_string(task->id) +
-                    ", func=" + task->address +
-                    ", time: " + (task->hasDeadline ? std::to_string(task->deadline) : std::string("none")),
+                    ", func=" + task->address + ", time: " +
+                    (task->hasDeadline ? std::to_string(task->deadline) : std::string("none")),
                 LogFrames);
         task->thread = std::thread([table = table_, task] {
             int32_t result = AsyncFailed;
@@ -111,8 +112,10 @@ int32_t TAsyncTasks::Run(TAsyncFunction function, intptr_t parameter, const std:
                         task->running = false;
                     }
                 }
-                if (late) LogLineAlways("RunAsync: late result of " + task->name + " ignored");
-                else SendDone(task->address, result);
+                if (late)
+                    LogLineAlways("RunAsync: late result of " + task->name + " ignored");
+                else
+                    SendDone(task->address, result);
             } catch (const std::exception& e) {
                 LogLineAlways("RunAsync: " + task->name + " - " + ExceptionMessage(e));
             }
@@ -174,13 +177,16 @@ void TAsyncTasks::StopAll(int64_t waitMs) {
         for (auto& t : table_->slots) {
             if (t) all.push_back(std::move(t));
         }
-        for (auto& t : table_->retired) all.push_back(std::move(t));
+        for (auto& t : table_->retired)
+            all.push_back(std::move(t));
         table_->retired.clear();
     }
-    for (auto& t : all) t->stop.Request();
+    for (auto& t : all)
+        t->stop.Request();
     for (int64_t waited = 0; waited < waitMs; waited += 10) {
         bool busy = false;
-        for (auto& t : all) busy = busy || !t->exited;
+        for (auto& t : all)
+            busy = busy || !t->exited;
         if (!busy) break;
         SleepMs(10);
     }
@@ -198,7 +204,8 @@ void TAsyncTasks::StopAll(int64_t waitMs) {
 int TAsyncTasks::RunningCount() {
     TLockGuard guard(table_->lock);
     int n = 0;
-    for (const auto& t : table_->slots) n += t && t->running ? 1 : 0;
+    for (const auto& t : table_->slots)
+        n += t && t->running ? 1 : 0;
     return n;
 }
 

@@ -47,7 +47,8 @@ public:
     // Starts a task in the first empty slot, or else in the finished task's
     // slot that ended first; timeout <= 0 means none. Returns its id (1, 2, ...).
     // EError "Can't start new thread - no free handles!" with 16 tasks running.
-    int32_t Run(TAsyncFunction function, intptr_t parameter, const std::string& name, double timeoutSeconds);
+    int32_t Run(TAsyncFunction function, intptr_t parameter, const std::string& name,
+                double timeoutSeconds);
     // 0 while the task runs, its result once it has ended (-1 after a failure
     // or a time-out), -2 when no slot holds the id.
     int32_t Result(int32_t id);

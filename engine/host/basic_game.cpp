@@ -27,14 +27,14 @@ namespace orv {
 namespace {
 
 std::atomic<TBasicGame*> programHost{nullptr};
-std::atomic<TPainter*> programPainter{nullptr};
 
 constexpr int32_t MaxWindowSize = 10000;
 constexpr int64_t StallWarning = 200;
 constexpr int64_t ScreenshotNoteMs = 3000;
 
 int32_t MouseTag(int32_t x, int32_t y) {
-    return static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFFu));
+    return static_cast<int32_t>((static_cast<uint32_t>(y) << 16) |
+                                (static_cast<uint32_t>(x) & 0xFFFFu));
 }
 
 const char* ButtonName(uint8_t button) {
@@ -46,8 +46,8 @@ std::string BoolText(bool b) {
 }
 
 std::string RectText(const TRect& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
 }
 
 // Runs the body, writing an error to the console as a forced line with the prefix.
@@ -69,11 +69,11 @@ TBasicGame* GameHost() {
 }
 
 TPainter* GamePainter() {
-    return programPainter.load();
+    return Painter();
 }
 
 void SetGamePainter(TPainter* painter) {
-    programPainter.store(painter);
+    SetPainter(painter);
 }
 
 TBasicGame::TBasicGame(int32_t textureBudgetMB, std::unique_ptr<THostWindow> window)
@@ -99,7 +99,8 @@ void TBasicGame::Run() {
     programHost.store(this);
     terminated_ = stopRequested_ = loopFinished_ = threadEnded_ = false;
     frameThread_ = std::thread([this] { FrameThreadMain(); });
-    for (int poll = 0; poll < 200 && !running_ && !threadEnded_; ++poll) SleepMs(50);
+    for (int poll = 0; poll < 200 && !running_ && !threadEnded_; ++poll)
+        SleepMs(50);
     if (!running_) {
         // The frame thread has logged its reason; it ends (or has ended) by itself.
         terminated_ = stopRequested_ = true;
@@ -117,7 +118,8 @@ void TBasicGame::FrameThreadMain() {
         try {
             CreateMainWindow();
             AddEventHandler(
-                "Engine\\Cmd", [this](const std::string& name, TEventTag tag) { HandleCommand(name, tag); },
+                "Engine\\Cmd",
+                [this](const std::string& name, TEventTag tag) { HandleCommand(name, tag); },
                 EventQueued, this);
             graphics = true;
             MainLoopInit();
@@ -160,7 +162,8 @@ void TBasicGame::Stop() {
         if (InFrameThread()) {
             // The loop ends after this pass; Stop from another thread joins it.
         } else {
-            for (int poll = 0; poll < 40 && !threadEnded_; ++poll) SleepMs(50);
+            for (int poll = 0; poll < 40 && !threadEnded_; ++poll)
+                SleepMs(50);
             if (threadEnded_) {
                 frameThread_.join();
             } else {
@@ -197,7 +200,8 @@ void TBasicGame::DestroyMainWindow() {
 }
 
 void TBasicGame::PlaceWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (!window_->Place(x, y, width, height)) LogLineAlways("MoveWindow error: " + window_->ErrorText());
+    if (!window_->Place(x, y, width, height))
+        LogLineAlways("MoveWindow error: " + window_->ErrorText());
 }
 
 void TBasicGame::SetCaption(const std::string& text) {
@@ -229,10 +233,12 @@ void TBasicGame::PlaceWindowForMode() {
         const TRect desktop = window_->DesktopRect();
         LogLineAlways("WindowFullScreen: " + std::to_string(desktop.Width()) + "x" +
                       std::to_string(desktop.Height()));
-        if (!window_->SetDesktopFullScreen(true)) LogLineAlways("MoveWindow error: " + window_->ErrorText());
+        if (!window_->SetDesktopFullScreen(true))
+            LogLineAlways("MoveWindow error: " + window_->ErrorText());
         std::vector<std::string> lines;
         out = FitOutputRect(desktop.Width(), desktop.Height(), w, h, &lines);
-        for (const std::string& line : lines) LogLine(line);
+        for (const std::string& line : lines)
+            LogLine(line);
     } else {
         window_->SetDesktopFullScreen(false);
         const TRect area = window_->WorkArea();
@@ -244,7 +250,8 @@ void TBasicGame::PlaceWindowForMode() {
             PlaceWindow(area.left, area.top, size.x, size.y);
         } else {
             window_->SetFramed(settings_.windowed);
-            PlaceWindow(area.left + (area.Width() - w) / 2, area.top + (area.Height() - h) / 2, w, h);
+            PlaceWindow(area.left + (area.Width() - w) / 2, area.top + (area.Height() - h) / 2, w,
+                        h);
         }
         out = {0, 0, size.x, size.y};
     }
@@ -329,7 +336,8 @@ void TBasicGame::PumpWindow() {
     if (!window_->Exists()) return;
     windowEvents_.clear();
     window_->PumpEvents(windowEvents_);
-    for (const TWindowEvent& e : windowEvents_) HandleWindowEvent(e);
+    for (const TWindowEvent& e : windowEvents_)
+        HandleWindowEvent(e);
 }
 
 void TBasicGame::WaitWithEvents(int64_t ms) {
@@ -339,7 +347,8 @@ void TBasicGame::WaitWithEvents(int64_t ms) {
     do {
         if (frameThread) PumpWindow();
         ProcessQueuedEvents();
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left > 0) SleepMs(std::min<int64_t>(left, 2));
     } while (Clock::now() < end);
 }
@@ -360,7 +369,8 @@ void TBasicGame::OnFrame() {
             keysRead = true;
             keyEvents_.clear();
             keyboard_.Update(raw, keyEvents_);
-            for (const TKeyEvent& k : keyEvents_) Signal(k.down ? "KBD\\KeyDown" : "KBD\\KeyUp", k.tag);
+            for (const TKeyEvent& k : keyEvents_)
+                Signal(k.down ? "KBD\\KeyDown" : "KBD\\KeyUp", k.tag);
         }
     }
     // 3: debugging keys.
@@ -383,7 +393,8 @@ void TBasicGame::OnFrame() {
     // 4: frames per second, smoothed.
     const int64_t now = TickCount();
     if (now - fpsTime_ > 200) {
-        const double rate = static_cast<double>(frameCounter_ - fpsFrames_) * 1000.0 / (now - fpsTime_);
+        const double rate =
+            static_cast<double>(frameCounter_ - fpsFrames_) * 1000.0 / (now - fpsTime_);
         fps_ = 0.7 * rate + 0.3 * fps_;
         fpsTime_ = now;
         fpsFrames_ = frameCounter_;
@@ -444,14 +455,18 @@ bool TBasicGame::ProcessScenes() {
     for (TGameScene* s : scenes_) {
         if (s) list.push_back(s);
     }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const TGameScene* a, const TGameScene* b) { return a->zOrder > b->zOrder; });
-    for (int i = 0; i < MaxScenes; ++i) scenes_[i] = i < static_cast<int>(list.size()) ? list[i] : nullptr;
+    std::stable_sort(list.begin(), list.end(), [](const TGameScene* a, const TGameScene* b) {
+        return a->zOrder > b->zOrder;
+    });
+    for (int i = 0; i < MaxScenes; ++i)
+        scenes_[i] = i < static_cast<int>(list.size()) ? list[i] : nullptr;
     // 2.
-    for (TGameScene* s : list) s->UpdateRootOrder();
+    for (TGameScene* s : list)
+        s->UpdateRootOrder();
     // 3.
     const int64_t now = TickCount();
-    const int64_t elapsed = lastProcessTick_ < 0 ? 0 : std::clamp<int64_t>(now - lastProcessTick_, 0, 60000);
+    const int64_t elapsed =
+        lastProcessTick_ < 0 ? 0 : std::clamp<int64_t>(now - lastProcessTick_, 0, 60000);
     lastProcessTick_ = now;
     // 4: the accumulator counts ms x frequency, so a call is due every 1000 / frequency ms exactly.
     bool redraw = false;
@@ -513,8 +528,8 @@ void TBasicGame::RenderFrame() {
         for (TGameScene* s : list) {
             std::shared_ptr<TSceneEffect> effect = s->Effect();
             if (!effect) continue;
-            FrameLog(std::string("Eff on ") + s->ClassName() + " is " + effect->ClassName() + " : " +
-                     std::to_string(effect->elapsed.load()) + "," + BoolText(effect->done));
+            FrameLog(std::string("Eff on ") + s->ClassName() + " is " + effect->ClassName() +
+                     " : " + std::to_string(effect->elapsed.load()) + "," + BoolText(effect->done));
             FrameLog("Eff ret");
             effect->elapsed += frameDelta;
             if (effect->done) {
@@ -529,8 +544,9 @@ void TBasicGame::RenderFrame() {
     for (TGameScene* s : list) {
         if (s->activated) drawn.push_back(s);
     }
-    std::stable_sort(drawn.begin(), drawn.end(),
-                     [](const TGameScene* a, const TGameScene* b) { return a->zOrder < b->zOrder; });
+    std::stable_sort(drawn.begin(), drawn.end(), [](const TGameScene* a, const TGameScene* b) {
+        return a->zOrder < b->zOrder;
+    });
     topScene_ = drawn.empty() ? nullptr : drawn.back();
     // 5.
     const TRect screen{0, 0, settings_.width, settings_.height};
@@ -543,7 +559,8 @@ void TBasicGame::RenderFrame() {
             std::shared_ptr<TSceneEffect> effect = s->Effect();
             p.BeginPaint(nullptr);
             try {
-                if (shadow != 0) p.FillRect(screen.left, screen.top, screen.right, screen.bottom, shadow);
+                if (shadow != 0)
+                    p.FillRect(screen.left, screen.top, screen.right, screen.bottom, shadow);
                 if (!effect) {
                     FrameLog(std::string("Drawing ") + s->ClassName());
                     s->Render();
@@ -560,7 +577,8 @@ void TBasicGame::RenderFrame() {
                 FrameLog("Drawing ret");
             }
         } catch (const std::exception& e) {
-            ConsoleWrite("SceneRender " + s->SceneName() + " error " + ExceptionMessage(e), true, ConsoleForced);
+            ConsoleWrite("SceneRender " + s->SceneName() + " error " + ExceptionMessage(e), true,
+                         ConsoleForced);
         }
         StopTiming(slot);
     }
@@ -594,7 +612,8 @@ void TBasicGame::RenderFrame() {
     }
     // 7, 8.
     FrameLog("RDebug");
-    if (debugInfo_ > 0 || (!screenshotName_.empty() && TickCount() - screenshotTime_ < ScreenshotNoteMs)) {
+    if (debugInfo_ > 0 ||
+        (!screenshotName_.empty() && TickCount() - screenshotTime_ < ScreenshotNoteMs)) {
         Guarded("RFrame3 ", [&] {
             p.BeginPaint(nullptr);
             try {
@@ -618,8 +637,10 @@ void TBasicGame::DrawDebugInfo() {
     p.TextOut(10, 10, White, std::to_string(Round(fps_)) + " fps", 0, 0);
     if (level == 2) {
         const struct mallinfo2 m = mallinfo2();
-        p.TextOut(10, 30, White, "Heap: " + std::to_string(m.arena / 1024) + " KB, in use " +
-                                     std::to_string(m.uordblks / 1024) + " KB", 0, 0);
+        p.TextOut(10, 30, White,
+                  "Heap: " + std::to_string(m.arena / 1024) + " KB, in use " +
+                      std::to_string(m.uordblks / 1024) + " KB",
+                  0, 0);
         p.TextOut(10, 50, White, "Mapped: " + std::to_string(m.hblkhd / 1024) + " KB", 0, 0);
     }
     if (level > 1 && textureManager_) {
@@ -642,7 +663,8 @@ void TBasicGame::DrawScreenshotNote() {
 void TBasicGame::FrameLog(const std::string& label) {
     const double ms = PreciseTickMs() - frameStart_;
     char text[64];
-    std::snprintf(text, sizeof text, "%lld %.3f: ", static_cast<long long>(static_cast<int64_t>(ms) % 1000), ms);
+    std::snprintf(text, sizeof text,
+                  "%lld %.3f: ", static_cast<long long>(static_cast<int64_t>(ms) % 1000), ms);
     frameLog_ += text;
     frameLog_ += label;
     frameLog_ += "\r\n";
@@ -676,7 +698,8 @@ void TBasicGame::HandleCommand(const std::string& name, intptr_t tag) {
         screenshotTag_ = tag;
         redrawNeeded_ = true;
     } else if (command == "UPDATEMOUSEPOS") {
-        const TPoint p = ClientToGame(OutputRect(), settings_.width, settings_.height, window_->MousePosition());
+        const TPoint p =
+            ClientToGame(OutputRect(), settings_.width, settings_.height, window_->MousePosition());
         Signal("Mouse\\Move", MouseTag(p.x, p.y));
     } else if (command == "FLASH") {
         if (window_->Exists()) window_->Flash(static_cast<int32_t>(tag));
@@ -788,7 +811,9 @@ void TBasicGame::MouseButtonToScenes(uint8_t button, bool pressed) {
 void TBasicGame::HandleWindowEvent(const TWindowEvent& e) {
     switch (e.kind) {
         case WinClose:
-        case WinQuit: Signal("Engine\\Cmd\\Exit", 0); break;
+        case WinQuit:
+            Signal("Engine\\Cmd\\Exit", 0);
+            break;
         case WinActivate:
             windowActive_ = e.a != 0;
             Signal("Engine\\ActivateWnd", e.a != 0 ? 1 : 0);
@@ -822,12 +847,14 @@ void TBasicGame::HandleWindowEvent(const TWindowEvent& e) {
             if (!settings_.systemCursor) window_->ShowSystemCursor(false);
             previousMouseX_ = mouseX_;
             previousMouseY_ = mouseY_;
-            const TPoint p = ClientToGame(OutputRect(), settings_.width, settings_.height, {e.a, e.b});
+            const TPoint p =
+                ClientToGame(OutputRect(), settings_.width, settings_.height, {e.a, e.b});
             mouseX_ = p.x;
             mouseY_ = p.y;
             Signal("Mouse\\Move", MouseTag(p.x, p.y));
             MouseMoveToScenes();
-            if (cursorShown_ && !settings_.noCursorRedraw && !settings_.systemCursor) redrawNeeded_ = true;
+            if (cursorShown_ && !settings_.noCursorRedraw && !settings_.systemCursor)
+                redrawNeeded_ = true;
             break;
         }
         case WinButton: {
@@ -836,7 +863,9 @@ void TBasicGame::HandleWindowEvent(const TWindowEvent& e) {
             window_->CaptureMouse(pressed);
             if (!settings_.systemCursor) window_->ShowSystemCursor(false);
             const int32_t bit = button == 1 ? 1 : button == 2 ? 2 : 4;
-            Signal(std::string(pressed ? "Mouse\\BtnDown\\" : "Mouse\\BtnUp\\") + ButtonName(button), bit);
+            Signal(
+                std::string(pressed ? "Mouse\\BtnDown\\" : "Mouse\\BtnUp\\") + ButtonName(button),
+                bit);
             MouseButtonToScenes(button, pressed);
             break;
         }
@@ -857,7 +886,9 @@ void TBasicGame::HandleWindowEvent(const TWindowEvent& e) {
             if (!target.empty()) Signal("UI\\" + target + "\\MouseWheel", e.a);
             break;
         }
-        case WinExposed: redrawNeeded_ = true; break;
+        case WinExposed:
+            redrawNeeded_ = true;
+            break;
     }
 }
 

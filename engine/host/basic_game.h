@@ -195,11 +195,12 @@ protected:
     mutable TMyCriticalSection hostLock_{"GameObj"};
     TGameScene* scenes_[MaxScenes] = {};  // compact after each pass, topmost first; hostLock_
     std::atomic<TGameScene*> topScene_{nullptr};
-    // A lock of its own, taken alone, so that cursor calls made under the UI lock never wait for a frame.
+    // A lock of its own, taken alone, so that cursor calls made under the UI lock never wait for a
+    // frame.
     std::mutex cursorLock_;
     TCursorTable cursors_;            // cursorLock_
     int32_t lastCursorPriority_ = 0;  // cursorLock_
-    TRect outputRect_;              // hostLock_
+    TRect outputRect_;                // hostLock_
     std::atomic<int32_t> mouseX_{0}, mouseY_{0};
     int32_t previousMouseX_ = 0, previousMouseY_ = 0;  // frame thread
 
@@ -223,8 +224,8 @@ protected:
     std::atomic<bool> screenshotRequest_{false};
     std::atomic<bool> screenshotCommand_{false};
     std::atomic<intptr_t> screenshotTag_{0};
-    bool captureOn_ = false;               // frame thread
-    std::string screenshotName_;           // frame thread: shown for 3 s
+    bool captureOn_ = false;      // frame thread
+    std::string screenshotName_;  // frame thread: shown for 3 s
     int64_t screenshotTime_ = 0;
 
     TAsyncTasks tasks_;
@@ -235,7 +236,8 @@ protected:
 
 // The program's game host (published by Run), or nullptr.
 TBasicGame* GameHost();
-// The painter the host draws with (published once the loop starts), or nullptr.
+// The painter the host draws with (published once the loop starts), or
+// nullptr: the program-wide painter of engine/render (Painter()).
 TPainter* GamePainter();
 void SetGamePainter(TPainter* painter);
 

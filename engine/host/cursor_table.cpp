@@ -15,13 +15,15 @@ void TCursorTable::Toggle(int32_t id, bool visible) {
 }
 
 void TCursorTable::HideAll() {
-    for (int i = 0; i < count_; ++i) slots_[i].visible = false;
+    for (int i = 0; i < count_; ++i)
+        slots_[i].visible = false;
 }
 
 int32_t TCursorTable::ShowDefault() {
     TGameCursor* lowest = nullptr;
     for (int i = 0; i < count_; ++i) {
-        if (slots_[i].priority > 0 && (!lowest || slots_[i].priority < lowest->priority)) lowest = &slots_[i];
+        if (slots_[i].priority > 0 && (!lowest || slots_[i].priority < lowest->priority))
+            lowest = &slots_[i];
     }
     if (!lowest) return 0;
     lowest->visible = true;

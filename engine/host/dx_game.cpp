@@ -13,7 +13,9 @@
 #include "engine/host/screenshot.h"
 #include "engine/render/dx_common.h"
 #include "engine/render/dx_painter.h"
+#include "engine/render/fonts/text_output.h"
 #include "engine/render/pixel_format.h"
+#include "engine/render/texture_formats.h"
 #include "engine/render/texture_manager.h"
 #include "engine/script/console.h"
 
@@ -24,8 +26,10 @@ constexpr int64_t MB = 1 << 20;
 
 }  // namespace
 
-TDXGame8::TDXGame8(int32_t textureBudgetMB, std::unique_ptr<THostWindow> window, TDXCommon* graphics)
-    : TBasicGame(textureBudgetMB, std::move(window)), graphics_(graphics ? graphics : GraphicsLayer()) {
+TDXGame8::TDXGame8(int32_t textureBudgetMB, std::unique_ptr<THostWindow> window,
+                   TDXCommon* graphics)
+    : TBasicGame(textureBudgetMB, std::move(window)),
+      graphics_(graphics ? graphics : GraphicsLayer()) {
     if (!graphics_) throw EError("The game host needs the graphics layer");
 }
 
@@ -46,7 +50,9 @@ void TDXGame8::InitGraph() {
     Signal("Engine\\BeforeInitGraph");
     const TGameSettings s = settings_;
     if (uiHooks_.setScreen) uiHooks_.setScreen(s.width, s.height);
-    if (!s.windowed) LogLineAlways("Exclusive full screen is not offered; the window covers the desktop instead");
+    if (!s.windowed)
+        LogLineAlways(
+            "Exclusive full screen is not offered; the window covers the desktop instead");
     if (!s.windowed) fullScreen_ = true;
     PlaceWindowForMode();
     TDXCommon::TGraphRequest request;
@@ -70,12 +76,20 @@ void TDXGame8::ChoosePixelFormats(int32_t budgetMB) {
     graphics_->ChoosePixelFormats(budgetMB);
     const TChosenFormats& c = graphics_->Chosen();
     LogLine("Selected pixel formats:");
-    const std::pair<const char*, uint8_t> uses[] = {
-        {"TrueColor", c.trueColor},  {"TrueColorAlpha", c.trueColorAlpha}, {"TrueColorLow", c.trueColorLow},
-        {"TrueColorAlphaLow", c.trueColorAlphaLow}, {"Indexed", c.indexed}, {"IndexedAlpha", c.indexedAlpha},
-        {"Low", c.low}, {"Normal", c.normal}, {"High", c.high}, {"AlphaLow", c.alphaLow},
-        {"AlphaNormal", c.alphaNormal}, {"AlphaHigh", c.alphaHigh}};
-    for (const auto& [use, format] : uses) LogLine(std::string(" ") + use + ": " + PixelFormatName(format));
+    const std::pair<const char*, uint8_t> uses[] = {{"TrueColor", c.trueColor},
+                                                    {"TrueColorAlpha", c.trueColorAlpha},
+                                                    {"TrueColorLow", c.trueColorLow},
+                                                    {"TrueColorAlphaLow", c.trueColorAlphaLow},
+                                                    {"Indexed", c.indexed},
+                                                    {"IndexedAlpha", c.indexedAlpha},
+                                                    {"Low", c.low},
+                                                    {"Normal", c.normal},
+                                                    {"High", c.high},
+                                                    {"AlphaLow", c.alphaLow},
+                                                    {"AlphaNormal", c.alphaNormal},
+                                                    {"AlphaHigh", c.alphaHigh}};
+    for (const auto& [use, format] : uses)
+        LogLine(std::string(" ") + use + ": " + PixelFormatName(format));
 }
 
 void TDXGame8::CreateDrawing() {
@@ -84,14 +98,65 @@ void TDXGame8::CreateDrawing() {
     const int64_t available = device->GetAvailableTextureMem();
     const int64_t m = available / MB, b = textureBudget_;
     int64_t use = m;
-    if (b < m) use = (m + 2 * b) / 3;
-    else if (available > 0x20fffff) use = m - available / (3 * MB);
+    if (b < m)
+        use = (m + 2 * b) / 3;
+    else if (available > 0x20fffff)
+        use = m - available / (3 * MB);
     textureMan_ = std::make_unique<TDxTextureMan>(device, use * 1024);
     textureMan_->SetDeviceCaps(graphics_->Info().caps);
     textureMan_->SetDumpFolder(diagnosticsFolder_);
     painterObject_ = std::make_unique<TDXPainter8>(textureMan_.get());
+    InstallFonts(*painterObject_);
     textureManager_ = textureMan_.get();
     painter_ = painterObject_.get();
+}
+
+void TDXGame8::OnFrame() {
+    if (!primed_) {
+        // While the program loads: the frame thread has reported nothing yet, so nobody waits for
+        // it.
+        primed_ = true;
+        const int64_t start = MillisecondsSinceStart();
+        try {
+            PrimeDrawing();
+            LogLine("Drawing primed in " + std::to_string(MillisecondsSinceStart() - start) +
+                    " ms");
+        } catch (const std::exception& e) {
+            LogLine("PrimeDrawing: " + ExceptionMessage(e));
+        }
+    }
+    TBasicGame::OnFrame();
+}
+
+// Software renderers make the code for each kind of drawing on its first use,
+// which stalls that frame: every kind is drawn once here, before the loop
+// runs, and waited for.
+void TDXGame8::PrimeDrawing() {
+    TDXPainter8& p = *painterObject_;
+    std::vector<TDxManagedTexture*> images;
+    for (uint8_t format : {FmtA8R8G8B8, FmtA4R4G4B4, FmtX8R8G8B8}) {
+        if (CurrentFormatSupport().texture[format]) {
+            images.push_back(textureMan_->AllocImage(8, 8, 0, 0, format, ReqOwnTexture, "prime"));
+        }
+    }
+    p.BeginFrame();
+    p.BeginPaint(nullptr);
+    for (uint8_t mode : {ModeAlpha, ModeAdd, ModeNone}) {
+        p.SetMode(mode);
+        p.FillRect(0, 0, 8, 8, 0x80FFFFFFu);
+        p.Rect(0, 0, 8, 8, 0x80FFFFFFu);
+        p.DrawLine(0, 0, 8, 8, 0x80FFFFFFu);
+        for (TDxManagedTexture* image : images)
+            p.DrawImage(0, 0, image, 0xFF808080u);
+    }
+    p.SetMode(ModeAlpha);
+    p.Clear(0, -1, -1);
+    p.EndPaint();
+    std::vector<uint8_t> pixels;
+    int32_t w = 0, h = 0;
+    ReadBackBuffer(pixels, w, h);
+    for (TDxManagedTexture* image : images)
+        textureMan_->FreeImage(image);
 }
 
 void TDXGame8::ReleaseDrawing() {
@@ -119,8 +184,8 @@ void TDXGame8::PresentFrame() {
     // The output rectangle is in window coordinates; the device presents in pixels.
     const TPoint client = window_->ClientSize(), drawable = window_->DrawableSize();
     if (client.x > 0 && client.y > 0 && (drawable.x != client.x || drawable.y != client.y)) {
-        dest = {dest.left * drawable.x / client.x, dest.top * drawable.y / client.y, dest.right * drawable.x / client.x,
-                dest.bottom * drawable.y / client.y};
+        dest = {dest.left * drawable.x / client.x, dest.top * drawable.y / client.y,
+                dest.right * drawable.x / client.x, dest.bottom * drawable.y / client.y};
     }
     FrameLog("Present");
     StartTiming(1);
@@ -158,7 +223,8 @@ void TDXGame8::ChangeSettings() {
     InitGraph();
     if (textureMan_) textureMan_->RestoreAll();
     if (painterObject_) painterObject_->ResetPainter();
-    for (TGameScene* s : Scenes()) s->onResize();
+    for (TGameScene* s : Scenes())
+        s->onResize();
     redrawNeeded_ = true;
 }
 
@@ -176,7 +242,8 @@ bool TDXGame8::ReadBackBuffer(std::vector<uint8_t>& pixels, int32_t& width, int3
     pixels.resize(static_cast<size_t>(width) * height * 4);
     for (int32_t y = 0; y < height; ++y) {
         std::memcpy(pixels.data() + static_cast<size_t>(y) * width * 4,
-                    locked.bits + static_cast<ptrdiff_t>(y) * locked.pitch, static_cast<size_t>(width) * 4);
+                    locked.bits + static_cast<ptrdiff_t>(y) * locked.pitch,
+                    static_cast<size_t>(width) * 4);
     }
     back->UnlockRect();
     return true;
@@ -197,8 +264,7 @@ void TDXGame8::WriteScreenshot() {
         }
         screenshotName_ = std::filesystem::path(path).filename().string();
         screenshotTime_ = TickCount();
-        ConsoleWrite("Screenshot saved: " + path, false, ConsoleEcho);
-        LogLineAlways("Screenshot saved: " + path);
+        ConsoleWrite("Screenshot saved: " + path, false, ConsoleEcho);  // and to the log
         redrawNeeded_ = true;  // the note shows on the next frame
     } catch (const std::exception& e) {
         ConsoleWrite(ExceptionMessage(e), true, ConsoleForced);
@@ -233,7 +299,8 @@ void TDXGame8::ToggleCapture() {
     std::shared_ptr<TDeviceSurface> back;
     if (!device || device->GetBackBuffer(0, back) < 0 || !back) return;
     const TSurfaceDesc desc = back->GetDesc();
-    capture_ = std::make_unique<TFrameCapture>(JoinPath(diagnosticsFolder_, "capture"), desc.width, desc.height);
+    capture_ = std::make_unique<TFrameCapture>(JoinPath(diagnosticsFolder_, "capture"), desc.width,
+                                               desc.height);
     captureOn_ = true;
     LogLineAlways("Frame capture on");
 }

@@ -22,7 +22,8 @@ class TFrameCapture;
 class TDXGame8 : public TBasicGame {
 public:
     // graphics: the layer to draw with; nullptr takes the program's (GraphicsLayer()).
-    TDXGame8(int32_t textureBudgetMB, std::unique_ptr<THostWindow> window, TDXCommon* graphics = nullptr);
+    TDXGame8(int32_t textureBudgetMB, std::unique_ptr<THostWindow> window,
+             TDXCommon* graphics = nullptr);
     ~TDXGame8() override;
 
     std::string DeviceInfo(int index) override;
@@ -32,6 +33,8 @@ public:
     void ChoosePixelFormats(int32_t budgetMB) override;
     void PresentFrame() override;
     void CreateDrawing() override;
+    // The first pass primes the drawing first (PrimeDrawing).
+    void OnFrame() override;
     // A requested screenshot, and a capture frame while capture is on.
     void CaptureFrame() override;
     // The screenshot "Engine\Cmd\MakeScreenshot" asked for.
@@ -50,6 +53,7 @@ protected:
 
 private:
     void WriteScreenshot();
+    void PrimeDrawing();
     bool ReadBackBuffer(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height);
 
     TDXCommon* graphics_;
@@ -59,6 +63,7 @@ private:
     mutable std::mutex shotLock_;
     std::string lastScreenshot_;  // shotLock_
     std::atomic<int64_t> firstFrameMs_{0};
+    bool primed_ = false;  // frame thread
 };
 
 }  // namespace orv

@@ -26,7 +26,8 @@ const TCaptureCurves& CaptureCurves() {
     return curves;
 }
 
-std::vector<uint16_t> ReduceFrame(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height) {
+std::vector<uint16_t> ReduceFrame(const uint8_t* pixels, int32_t pitch, int32_t width,
+                                  int32_t height) {
     const TCaptureCurves& c = CaptureCurves();
     const int32_t w = width / 2, h = height / 2;
     std::vector<uint16_t> out(static_cast<size_t>(w > 0 ? w : 0) * (h > 0 ? h : 0));
@@ -40,15 +41,18 @@ std::vector<uint16_t> ReduceFrame(const uint8_t* pixels, int32_t pitch, int32_t 
                 channel[k] = std::min(255, sum / 4);
             }
             // channel: blue, green, red.
-            out[static_cast<size_t>(y) * w + x] =
-                static_cast<uint16_t>(c.redBlue[channel[2]] << 11 | c.green[channel[1]] << 5 | c.redBlue[channel[0]]);
+            out[static_cast<size_t>(y) * w + x] = static_cast<uint16_t>(
+                c.redBlue[channel[2]] << 11 | c.green[channel[1]] << 5 | c.redBlue[channel[0]]);
         }
     }
     return out;
 }
 
 TFrameCapture::TFrameCapture(const std::string& folder, int32_t width, int32_t height)
-    : folder_(folder), width_(width), height_(height), work_(static_cast<size_t>(width) * height * 4) {
+    : folder_(folder),
+      width_(width),
+      height_(height),
+      work_(static_cast<size_t>(width) * height * 4) {
     MakeDirectories(folder_);
     thread_ = std::thread([this] { ThreadMain(); });
 }
@@ -63,7 +67,8 @@ TFrameCapture::~TFrameCapture() {
     thread_.join();
     for (auto& [path, bytes] : rest_) {
         std::ofstream out(path, std::ios::binary | std::ios::app);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
     }
 }
 
@@ -73,7 +78,8 @@ bool TFrameCapture::Offer(const uint8_t* pixels, int32_t pitch) {
         std::lock_guard guard(lock_);
         if (state_ != 0) return false;
         for (int32_t y = 0; y < height_; ++y) {
-            std::memcpy(work_.data() + static_cast<size_t>(y) * width_ * 4, pixels + static_cast<ptrdiff_t>(y) * pitch,
+            std::memcpy(work_.data() + static_cast<size_t>(y) * width_ * 4,
+                        pixels + static_cast<ptrdiff_t>(y) * pitch,
                         static_cast<size_t>(width_) * 4);
         }
         state_ = 1;
@@ -99,7 +105,8 @@ void TFrameCapture::ThreadMain() {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(first));
         if (!out) LogLineAlways("Capture: cannot write " + path);
-        if (size > first) rest_.emplace_back(path, std::vector<uint8_t>(bytes + first, bytes + size));
+        if (size > first)
+            rest_.emplace_back(path, std::vector<uint8_t>(bytes + first, bytes + size));
         guard.lock();
         state_ = 0;
         guard.unlock();

@@ -29,7 +29,8 @@ const TCaptureCurves& CaptureCurves();
 
 // Halves rows of X8R8G8B8 pixels (width x height, even sides; an odd last row
 // or column is dropped) into 5-6-5 pixels.
-std::vector<uint16_t> ReduceFrame(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height);
+std::vector<uint16_t> ReduceFrame(const uint8_t* pixels, int32_t pitch, int32_t width,
+                                  int32_t height);
 
 class TFrameCapture {
 public:

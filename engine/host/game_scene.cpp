@@ -11,14 +11,19 @@ std::atomic<int32_t> nextSceneId{1};
 
 std::string SceneStatusName(uint8_t status) {
     switch (status) {
-        case SceneFrozen: return "frozen";
-        case SceneBackground: return "background";
-        case SceneActive: return "active";
-        default: return "status " + std::to_string(status);
+        case SceneFrozen:
+            return "frozen";
+        case SceneBackground:
+            return "background";
+        case SceneActive:
+            return "active";
+        default:
+            return "status " + std::to_string(status);
     }
 }
 
-TSceneEffect::TSceneEffect(TGameScene& scene, int32_t duration) : duration(duration), scene_(&scene) {}
+TSceneEffect::TSceneEffect(TGameScene& scene, int32_t duration)
+    : duration(duration), scene_(&scene) {}
 
 TGameScene::TGameScene() : id_(nextSceneId.fetch_add(1)) {}
 

@@ -103,11 +103,11 @@ public:
     int32_t Id() const { return id_; }
 
     std::atomic<uint8_t> status{SceneFrozen};
-    std::atomic<bool> transparent{false};  // does not cover the whole screen
-    std::atomic<int32_t> frequency{75};    // Process calls per second; <= 0: once per pass
-    std::atomic<int32_t> zOrder{0};        // higher is on top
-    std::atomic<bool> activated{false};    // status = active
-    std::atomic<uint32_t> shadowColor{0};  // ARGB filled over the screen before the scene
+    std::atomic<bool> transparent{false};     // does not cover the whole screen
+    std::atomic<int32_t> frequency{75};       // Process calls per second; <= 0: once per pass
+    std::atomic<int32_t> zOrder{0};           // higher is on top
+    std::atomic<bool> activated{false};       // status = active
+    std::atomic<uint32_t> shadowColor{0};     // ARGB filled over the screen before the scene
     std::atomic<int32_t> timeAccumulator{0};  // ms owed to Process calls (the host's)
 
 private:

@@ -21,7 +21,7 @@ struct TGameSettings {
     bool stencil = false;
     bool mixedVertexProcessing = true;
     bool spare1 = false, spare2 = false;  // not read
-    bool noCursorRedraw = false;  // cursor changes and mouse moves do not ask for a redraw
+    bool noCursorRedraw = false;          // cursor changes and mouse moves do not ask for a redraw
 };
 
 }  // namespace orv

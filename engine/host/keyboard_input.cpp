@@ -19,7 +19,8 @@ void TKeyboardInput::Update(const uint8_t raw[KeyboardStateSize], std::vector<TK
     modifiers_ = ModifiersOf(raw);
     const int32_t shift = int32_t{modifiers_} << 16;
     for (int code = 0; code < KeyboardStateSize; ++code) {
-        const uint8_t s = static_cast<uint8_t>(((state_[code] << 1) & 2) | ((raw[code] & 0x80) ? 1 : 0));
+        const uint8_t s =
+            static_cast<uint8_t>(((state_[code] << 1) & 2) | ((raw[code] & 0x80) ? 1 : 0));
         state_[code] = s;
         if (s == 1) {
             out.push_back({true, code + shift});

@@ -55,8 +55,8 @@ TPoint FitWindowSize(int32_t areaWidth, int32_t areaHeight, int32_t width, int32
     if (areaWidth <= 0 || areaHeight <= 0 || (width <= areaWidth && height <= areaHeight)) {
         return {width, height};
     }
-    const double s = std::min(static_cast<double>(areaWidth) / width,
-                              static_cast<double>(areaHeight) / height);
+    const double s =
+        std::min(static_cast<double>(areaWidth) / width, static_cast<double>(areaHeight) / height);
     return {static_cast<int>(Round(width * s)), static_cast<int>(Round(height * s))};
 }
 

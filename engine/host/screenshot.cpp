@@ -38,7 +38,8 @@ std::string NextScreenshotPath(const std::string& folder) {
     return JoinPath(folder, file);
 }
 
-void WritePng(const std::string& path, int32_t width, int32_t height, const uint8_t* pixels, int32_t pitch) {
+void WritePng(const std::string& path, int32_t width, int32_t height, const uint8_t* pixels,
+              int32_t pitch) {
     if (width <= 0 || height <= 0 || !pixels) throw EError("Screenshot: no picture");
     std::vector<uint8_t> bgr(static_cast<size_t>(width) * height * 3);
     for (int32_t y = 0; y < height; ++y) {
@@ -66,8 +67,8 @@ void WritePng(const std::string& path, int32_t width, int32_t height, const uint
     png_image_free(&image);
 }
 
-std::string SaveScreenshot(const std::string& folder, int32_t width, int32_t height, const uint8_t* pixels,
-                           int32_t pitch) {
+std::string SaveScreenshot(const std::string& folder, int32_t width, int32_t height,
+                           const uint8_t* pixels, int32_t pitch) {
     if (!folder.empty() && !DirectoryExists(folder)) MakeDirectories(folder);
     const std::string path = NextScreenshotPath(folder);
     WritePng(path, width, height, pixels, pitch);

@@ -59,9 +59,9 @@ struct TSystemName {
     SDL_SystemCursor id;
 };
 constexpr TSystemName SystemCursors[] = {
-    {"hand", SDL_SYSTEM_CURSOR_HAND},         {"resizeNS", SDL_SYSTEM_CURSOR_SIZENS},
-    {"resizeWE", SDL_SYSTEM_CURSOR_SIZEWE},   {"resizeALL", SDL_SYSTEM_CURSOR_SIZEALL},
-    {"arrow", SDL_SYSTEM_CURSOR_ARROW},       {"wait", SDL_SYSTEM_CURSOR_WAIT},
+    {"hand", SDL_SYSTEM_CURSOR_HAND},       {"resizeNS", SDL_SYSTEM_CURSOR_SIZENS},
+    {"resizeWE", SDL_SYSTEM_CURSOR_SIZEWE}, {"resizeALL", SDL_SYSTEM_CURSOR_SIZEALL},
+    {"arrow", SDL_SYSTEM_CURSOR_ARROW},     {"wait", SDL_SYSTEM_CURSOR_WAIT},
 };
 
 std::unique_ptr<TBitmapImage> ReadPicture(const std::string& folder, const std::string& file) {
@@ -106,8 +106,8 @@ SDL_Cursor* TWindowCursor::Made(int frame) {
             made_[frame] = SDL_CreateSystemCursor(systemId);
         } else {
             TBitmapImage& p = *frames[frame];
-            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(p.data, p.width, p.height, 32, p.pitch,
-                                                                      SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+                p.data, p.width, p.height, 32, p.pitch, SDL_PIXELFORMAT_ARGB8888);
             if (surface) {
                 made_[frame] = SDL_CreateColorCursor(surface, hotX, hotY);
                 SDL_FreeSurface(surface);
@@ -130,7 +130,8 @@ void TWindowCursor::Release() {
     made_.clear();
 }
 
-std::shared_ptr<TWindowCursor> LoadWindowCursor(const std::string& name, const std::string& folder) {
+std::shared_ptr<TWindowCursor> LoadWindowCursor(const std::string& name,
+                                                const std::string& folder) {
     auto cursor = std::make_shared<TWindowCursor>();
     for (const TSystemName& s : SystemCursors) {
         if (SameText(name, s.name)) {
@@ -146,11 +147,17 @@ std::shared_ptr<TWindowCursor> LoadWindowCursor(const std::string& name, const s
     cursor->hotX = ctl.ReadInt(name + "\\HotX", 0);
     cursor->hotY = ctl.ReadInt(name + "\\HotY", 0);
     const int count = ctl.ReadInt(name + "\\Frames", 1);
-    const std::string strip = ctl.ReadString(name + "\\frames", "");
-    if (count > 1 && !strip.empty()) {
+    if (count > 1) {
+        // The strip beside the picture: "default32.png" -> "default32_frames.png" (keys
+        // are matched without regard to case, so "frames" cannot name it beside "Frames").
+        const size_t dot = file.rfind('.');
+        const std::string strip =
+            file.substr(0, dot) + "_frames" + (dot == std::string::npos ? "" : file.substr(dot));
         std::unique_ptr<TBitmapImage> picture = ReadPicture(folder, strip);
-        if (picture->width % count != 0) throw EError("Cursor " + name + ": the frames do not divide the strip");
-        for (int i = 0; i < count; ++i) cursor->frames.push_back(StripFrame(*picture, i, count));
+        if (picture->width % count != 0)
+            throw EError("Cursor " + name + ": the frames do not divide the strip");
+        for (int i = 0; i < count; ++i)
+            cursor->frames.push_back(StripFrame(*picture, i, count));
         cursor->frameMs = std::max(1, ctl.ReadInt(name + "\\FrameMs", 100));
     } else {
         cursor->frames.push_back(ReadPicture(folder, file));
@@ -173,7 +180,8 @@ void AnimateWindowCursor() {
     std::lock_guard guard(r.lock);
     const std::shared_ptr<TWindowCursor>& c = r.current;
     if (!c || c->system || c->frames.size() < 2 || c->frameMs <= 0) return;
-    const int frame = static_cast<int>(((TickCount() - r.shownAt) / c->frameMs) % static_cast<int64_t>(c->frames.size()));
+    const int frame = static_cast<int>(((TickCount() - r.shownAt) / c->frameMs) %
+                                       static_cast<int64_t>(c->frames.size()));
     if (frame == r.currentFrame) return;
     r.currentFrame = frame;
     if (SDL_Cursor* made = c->Made(frame)) SDL_SetCursor(made);
@@ -183,7 +191,8 @@ void ReleaseWindowCursors() {
     TCursorRegistry& r = Registry();
     std::lock_guard guard(r.lock);
     r.current.reset();
-    for (TWindowCursor* c : r.cursors) c->Release();
+    for (TWindowCursor* c : r.cursors)
+        c->Release();
 }
 
 TCursorInfo CursorInfo(const TWindowCursor& cursor) {

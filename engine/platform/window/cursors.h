@@ -1,7 +1,9 @@
 // Mouse cursors of the window system. The game's own cursors come from the
-// pictures in images\cursors: cursors.ctl names, per cursor, a PNG picture,
-// its hot spot and, for an animated cursor, a strip of frames and the time
-// each is shown (the .cur and .ani files beside them are not read). The
+// pictures in images\cursors: cursors.ctl gives, per cursor, its PNG picture
+// ("file"), its hot spot ("HotX", "HotY") and, for an animated cursor, the
+// number of frames ("Frames", in the strip NAME_frames.png beside the picture,
+// side by side) and the time each is shown ("FrameMs"). The .cur and .ani
+// files beside them are not read. The
 // hand and resize cursors are the system's. Pictures are read when a cursor
 // is loaded; the window-system cursor is made the first time it is shown,
 // in the thread that owns the window.

@@ -27,8 +27,9 @@ SDL_Scancode KeyByName(const std::string& name) {
         SDL_Scancode code;
     };
     static const TAlias aliases[] = {
-        {"Ctrl", SDL_SCANCODE_LCTRL},  {"Shift", SDL_SCANCODE_LSHIFT}, {"Alt", SDL_SCANCODE_LALT},
-        {"Win", SDL_SCANCODE_LGUI},    {"Gui", SDL_SCANCODE_LGUI},     {"Grave", SDL_SCANCODE_GRAVE},
+        {"Ctrl", SDL_SCANCODE_LCTRL},   {"Shift", SDL_SCANCODE_LSHIFT},
+        {"Alt", SDL_SCANCODE_LALT},     {"Win", SDL_SCANCODE_LGUI},
+        {"Gui", SDL_SCANCODE_LGUI},     {"Grave", SDL_SCANCODE_GRAVE},
         {"Enter", SDL_SCANCODE_RETURN}, {"Esc", SDL_SCANCODE_ESCAPE},
     };
     for (const TAlias& a : aliases) {
@@ -39,15 +40,24 @@ SDL_Scancode KeyByName(const std::string& name) {
 
 uint16_t ModOf(SDL_Scancode code) {
     switch (code) {
-        case SDL_SCANCODE_LCTRL: return KMOD_LCTRL;
-        case SDL_SCANCODE_RCTRL: return KMOD_RCTRL;
-        case SDL_SCANCODE_LSHIFT: return KMOD_LSHIFT;
-        case SDL_SCANCODE_RSHIFT: return KMOD_RSHIFT;
-        case SDL_SCANCODE_LALT: return KMOD_LALT;
-        case SDL_SCANCODE_RALT: return KMOD_RALT;
-        case SDL_SCANCODE_LGUI: return KMOD_LGUI;
-        case SDL_SCANCODE_RGUI: return KMOD_RGUI;
-        default: return 0;
+        case SDL_SCANCODE_LCTRL:
+            return KMOD_LCTRL;
+        case SDL_SCANCODE_RCTRL:
+            return KMOD_RCTRL;
+        case SDL_SCANCODE_LSHIFT:
+            return KMOD_LSHIFT;
+        case SDL_SCANCODE_RSHIFT:
+            return KMOD_RSHIFT;
+        case SDL_SCANCODE_LALT:
+            return KMOD_LALT;
+        case SDL_SCANCODE_RALT:
+            return KMOD_RALT;
+        case SDL_SCANCODE_LGUI:
+            return KMOD_LGUI;
+        case SDL_SCANCODE_RGUI:
+            return KMOD_RGUI;
+        default:
+            return 0;
     }
 }
 
@@ -86,7 +96,8 @@ void PushText(uint32_t windowId, const std::string& text) {
     size_t i = 0;
     while (i < text.size()) {
         size_t n = std::min<size_t>(31, text.size() - i);
-        while (n > 0 && i + n < text.size() && (static_cast<uint8_t>(text[i + n]) & 0xC0) == 0x80) --n;
+        while (n > 0 && i + n < text.size() && (static_cast<uint8_t>(text[i + n]) & 0xC0) == 0x80)
+            --n;
         if (n == 0) n = 1;
         SDL_Event e;
         std::memset(&e, 0, sizeof e);
@@ -123,7 +134,8 @@ std::shared_ptr<TInputScript> TInputScript::Parse(const std::string& text) {
         if (trimmed.empty() || trimmed[0] == '#') continue;
         const size_t space = trimmed.find(' ');
         const std::string word = LowerCase(trimmed.substr(0, space));
-        const std::string rest = space == std::string::npos ? "" : TrimText(trimmed.substr(space + 1));
+        const std::string rest =
+            space == std::string::npos ? "" : TrimText(trimmed.substr(space + 1));
         std::istringstream args(rest);
         TStep step = MakeStep(TStep::Wait);
         auto number_of = [&](int32_t& out) {
@@ -143,16 +155,22 @@ std::shared_ptr<TInputScript> TInputScript::Parse(const std::string& text) {
             number_of(step.a);
             script->steps_.push_back(step);
         } else if (word == "focus" || word == "blur" || word == "close" || word == "quit") {
-            step.kind = word == "focus" ? TStep::Focus : word == "blur" ? TStep::Blur
-                        : word == "close" ? TStep::Close : TStep::Quit;
+            step.kind = word == "focus"   ? TStep::Focus
+                        : word == "blur"  ? TStep::Blur
+                        : word == "close" ? TStep::Close
+                                          : TStep::Quit;
             script->steps_.push_back(step);
         } else if (word == "key") {
             const std::vector<SDL_Scancode> codes = keys_of();
-            for (SDL_Scancode c : codes) script->steps_.push_back(MakeStep(TStep::KeyDown, static_cast<int32_t>(c)));
+            for (SDL_Scancode c : codes)
+                script->steps_.push_back(MakeStep(TStep::KeyDown, static_cast<int32_t>(c)));
             script->steps_.push_back(MakeStep(TStep::Wait, static_cast<int32_t>(KeyHoldMs)));
-            for (auto it = codes.rbegin(); it != codes.rend(); ++it) script->steps_.push_back(MakeStep(TStep::KeyUp, static_cast<int32_t>(*it)));
+            for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+                script->steps_.push_back(MakeStep(TStep::KeyUp, static_cast<int32_t>(*it)));
         } else if (word == "down" || word == "up") {
-            for (SDL_Scancode c : keys_of()) script->steps_.push_back(MakeStep(word == "down" ? TStep::KeyDown : TStep::KeyUp, static_cast<int32_t>(c)));
+            for (SDL_Scancode c : keys_of())
+                script->steps_.push_back(MakeStep(word == "down" ? TStep::KeyDown : TStep::KeyUp,
+                                                  static_cast<int32_t>(c)));
         } else if (word == "text") {
             step.kind = TStep::Text;
             step.text = rest;
@@ -165,9 +183,12 @@ std::shared_ptr<TInputScript> TInputScript::Parse(const std::string& text) {
         } else if (word == "click" || word == "press" || word == "release") {
             const int button = ButtonByName(rest);
             if (!button) fail("no mouse button named " + rest);
-            if (word != "release") script->steps_.push_back(MakeStep(TStep::ButtonDown, static_cast<int32_t>(button)));
-            if (word == "click") script->steps_.push_back(MakeStep(TStep::Wait, static_cast<int32_t>(KeyHoldMs)));
-            if (word != "press") script->steps_.push_back(MakeStep(TStep::ButtonUp, static_cast<int32_t>(button)));
+            if (word != "release")
+                script->steps_.push_back(MakeStep(TStep::ButtonDown, static_cast<int32_t>(button)));
+            if (word == "click")
+                script->steps_.push_back(MakeStep(TStep::Wait, static_cast<int32_t>(KeyHoldMs)));
+            if (word != "press")
+                script->steps_.push_back(MakeStep(TStep::ButtonUp, static_cast<int32_t>(button)));
         } else if (word == "wheel") {
             step.kind = TStep::Wheel;
             number_of(step.a);
@@ -209,10 +230,18 @@ void TInputScript::Pump(uint32_t windowId) {
         SDL_Event e;
         std::memset(&e, 0, sizeof e);
         switch (s.kind) {
-            case TStep::Wait: dueMs_ = now + s.a; break;
-            case TStep::Focus: PushWindow(windowId, SDL_WINDOWEVENT_FOCUS_GAINED); break;
-            case TStep::Blur: PushWindow(windowId, SDL_WINDOWEVENT_FOCUS_LOST); break;
-            case TStep::Close: PushWindow(windowId, SDL_WINDOWEVENT_CLOSE); break;
+            case TStep::Wait:
+                dueMs_ = now + s.a;
+                break;
+            case TStep::Focus:
+                PushWindow(windowId, SDL_WINDOWEVENT_FOCUS_GAINED);
+                break;
+            case TStep::Blur:
+                PushWindow(windowId, SDL_WINDOWEVENT_FOCUS_LOST);
+                break;
+            case TStep::Close:
+                PushWindow(windowId, SDL_WINDOWEVENT_CLOSE);
+                break;
             case TStep::Quit:
                 e.type = SDL_QUIT;
                 SDL_PushEvent(&e);
@@ -225,7 +254,9 @@ void TInputScript::Pump(uint32_t windowId) {
                 mods_ &= static_cast<uint16_t>(~ModOf(static_cast<SDL_Scancode>(s.a)));
                 PushKey(windowId, static_cast<SDL_Scancode>(s.a), false, mods_);
                 break;
-            case TStep::Text: PushText(windowId, s.text); break;
+            case TStep::Text:
+                PushText(windowId, s.text);
+                break;
             case TStep::Move:
                 mouseX_ = s.a;
                 mouseY_ = s.b;
@@ -239,8 +270,9 @@ void TInputScript::Pump(uint32_t windowId) {
             case TStep::ButtonUp:
                 e.type = s.kind == TStep::ButtonDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
                 e.button.windowID = windowId;
-                e.button.button = static_cast<uint8_t>(s.a == 1 ? SDL_BUTTON_LEFT : s.a == 2 ? SDL_BUTTON_RIGHT
-                                                                                          : SDL_BUTTON_MIDDLE);
+                e.button.button = static_cast<uint8_t>(s.a == 1   ? SDL_BUTTON_LEFT
+                                                       : s.a == 2 ? SDL_BUTTON_RIGHT
+                                                                  : SDL_BUTTON_MIDDLE);
                 e.button.state = s.kind == TStep::ButtonDown ? SDL_PRESSED : SDL_RELEASED;
                 e.button.clicks = 1;
                 e.button.x = mouseX_;

@@ -39,7 +39,20 @@ public:
     void Pump(uint32_t windowId);
 
     struct TStep {
-        enum TKind { Wait, Focus, Blur, KeyDown, KeyUp, Text, Move, ButtonDown, ButtonUp, Wheel, Close, Quit } kind = Wait;
+        enum TKind {
+            Wait,
+            Focus,
+            Blur,
+            KeyDown,
+            KeyUp,
+            Text,
+            Move,
+            ButtonDown,
+            ButtonUp,
+            Wheel,
+            Close,
+            Quit
+        } kind = Wait;
         int32_t a = 0, b = 0;  // scancode; x, y; button; notches; ms
         std::string text;
     };

@@ -35,7 +35,8 @@ public:
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
         if (!framed) flags |= SDL_WINDOW_BORDERLESS;
         window_ = SDL_CreateWindow(caption.c_str(), x, y, width, height, flags);
-        if (!window_) throw EFatalError(std::string("Cannot create the game window: ") + SDL_GetError());
+        if (!window_)
+            throw EFatalError(std::string("Cannot create the game window: ") + SDL_GetError());
         id_ = SDL_GetWindowID(window_);
         std::memset(down_, 0, sizeof down_);
         std::memset(tapped_, 0, sizeof tapped_);
@@ -137,13 +138,15 @@ public:
     }
 
     void PumpEvents(std::vector<TWindowEvent>& out) override {
-        for (const TWindowEvent& e : pending_) out.push_back(e);
+        for (const TWindowEvent& e : pending_)
+            out.push_back(e);
         pending_.clear();
         if (script_) script_->Pump(id_);
         AnimateWindowCursor();
         Flashing();
         SDL_Event e;
-        while (SDL_PollEvent(&e)) Translate(e, out);
+        while (SDL_PollEvent(&e))
+            Translate(e, out);
     }
 
     bool ReadKeyboard(uint8_t state[KeyboardStateSize]) override {
@@ -182,7 +185,8 @@ public:
 
     void GraphicsReady() override {
         // Presenting waits for the display: no frame is drawn that cannot be seen.
-        if (SDL_GL_SetSwapInterval(1) != 0) LogLine(std::string("No vertical sync: ") + SDL_GetError());
+        if (SDL_GL_SetSwapInterval(1) != 0)
+            LogLine(std::string("No vertical sync: ") + SDL_GetError());
     }
 
     void SetScript(std::shared_ptr<TInputScript> script) { script_ = std::move(script); }
@@ -203,11 +207,15 @@ private:
 
     void Translate(const SDL_Event& e, std::vector<TWindowEvent>& out) {
         switch (e.type) {
-            case SDL_QUIT: out.push_back({WinQuit}); break;
+            case SDL_QUIT:
+                out.push_back({WinQuit});
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.windowID != id_) break;
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: out.push_back({WinClose}); break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        out.push_back({WinClose});
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         focused_ = true;
                         out.push_back({WinActivate, 1});
@@ -220,8 +228,11 @@ private:
                     case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: out.push_back({WinExposed}); break;
-                    default: break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        out.push_back({WinExposed});
+                        break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_KEYDOWN:
@@ -237,7 +248,8 @@ private:
                     if (!e.key.repeat) tapped_[scan] = true;
                     lastScan_ = scan;
                 }
-                if (const uint8_t vk = VirtualKeyOf(k.scancode, k.sym, k.mod)) out.push_back({WinKeyDown, vk, scan});
+                if (const uint8_t vk = VirtualKeyOf(k.scancode, k.sym, k.mod))
+                    out.push_back({WinKeyDown, vk, scan});
                 const int c = ControlCharOf(k.scancode, k.sym, k.mod);
                 if (c >= 0) out.push_back({WinChar, c, scan});
                 break;
@@ -247,7 +259,9 @@ private:
                     out.push_back({WinChar, static_cast<uint8_t>(c), lastScan_});
                 }
                 break;
-            case SDL_MOUSEMOTION: out.push_back({WinMouseMove, e.motion.x, e.motion.y}); break;
+            case SDL_MOUSEMOTION:
+                out.push_back({WinMouseMove, e.motion.x, e.motion.y});
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 const int b = e.button.button == SDL_BUTTON_LEFT     ? 1
@@ -267,7 +281,8 @@ private:
                 if (delta != 0) out.push_back({WinWheel, delta});
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 

@@ -47,8 +47,9 @@ int ShowSdlBox(const std::string& text, const std::string& caption, unsigned fla
             count = 2;
             break;
         default:
-            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IdOk,
-                          "OK"};
+            buttons[0] = {
+                SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                IdOk, "OK"};
             break;
     }
     const unsigned icon = flags & 0xF0;
@@ -61,7 +62,8 @@ int ShowSdlBox(const std::string& text, const std::string& caption, unsigned fla
     data.numbuttons = count;
     data.buttons = buttons;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) return TextOnlyBox(text, caption, flags);
+    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0)
+        return TextOnlyBox(text, caption, flags);
     return pressed;
 }
 
