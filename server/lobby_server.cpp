@@ -84,6 +84,7 @@ TServerStats TLobbyServer::Stats() const {
     s.sessions = sessions_.size();
     s.loggedIn = online_.size();
     s.duels = duels_.size();
+    s.passwordJobs = hasher_->Pending();
     return s;
 }
 

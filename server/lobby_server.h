@@ -43,6 +43,7 @@ struct TServerStats {
     uint64_t duelsFinished = 0;
     uint64_t moves = 0;
     uint64_t refused = 0;   // client messages refused by a check
+    size_t passwordJobs = 0;  // waiting or running in the hasher
 };
 
 class TLobbyServer {

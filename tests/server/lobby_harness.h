@@ -3,6 +3,8 @@
 // raw clients that send hand-made messages. Used by the server tests.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,8 +78,8 @@ inline std::vector<uint8_t> LoginMessage(const std::string& login, const std::st
     r.digest = PasswordDigest(password) ^ digestXor;
     r.block = EncryptPasswordBlock(password, key);
     auto record = EncodeLoginRecord(r);
-    std::vector<uint8_t> m{lobby_msg::Login};
-    m.insert(m.end(), record.begin(), record.end());
+    std::vector<uint8_t> m(1 + record.size(), lobby_msg::Login);
+    std::copy(record.begin(), record.end(), m.begin() + 1);
     return m;
 }
 
@@ -88,8 +90,8 @@ inline std::vector<uint8_t> NewAccountMessage(const std::string& login, const st
     r.digest = PasswordDigest(password);
     r.block = EncryptPasswordBlock(password, key);
     auto record = EncodeNewAccountRecord(r);
-    std::vector<uint8_t> m{lobby_msg::NewAccount};
-    m.insert(m.end(), record.begin(), record.end());
+    std::vector<uint8_t> m(1 + record.size(), lobby_msg::NewAccount);
+    std::copy(record.begin(), record.end(), m.begin() + 1);
     return m;
 }
 
@@ -157,13 +159,18 @@ public:
         }
     }
 
-    // Loops until done() holds; the hasher works on threads of its own, so
-    // each loop gives them a moment.
+    // Loops until done() holds, at most `most` loops. The hasher works on
+    // threads of its own, in real time: loops while it works do not count.
     bool LoopUntil(const std::function<bool()>& done, int most = 3000) {
-        for (int i = 0; i < most; ++i) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; i < most && std::chrono::steady_clock::now() < end;) {
             if (done()) return true;
+            if (server->Stats().passwordJobs > 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            } else {
+                ++i;
+            }
             Loop();
-            std::this_thread::yield();
         }
         return done();
     }

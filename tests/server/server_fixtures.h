@@ -30,8 +30,12 @@ inline TServerConfig FastServerConfig() {
 
 inline std::string MovesText(const std::vector<TMove>& moves) {
     std::string s;
-    for (const TMove& m : moves)
-        s += (s.empty() ? "" : " ") + std::to_string(m.Card) + ":" + std::to_string(m.Slot);
+    for (const TMove& m : moves) {
+        if (!s.empty()) s += ' ';
+        s += std::to_string(m.Card);
+        s += ':';
+        s += std::to_string(m.Slot);
+    }
     return s;
 }
 

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "engine/core/clock.h"
+#include "engine/core/files.h"
 #include "engine/net/address.h"
 #include "engine/platform/net/udp_socket.h"
 #include "game/lobby/protocol_password.h"
@@ -25,9 +26,10 @@
 namespace orv::test {
 namespace {
 
+// The programs lie beside the test program unless ORV_BIN_DIR says otherwise.
 std::string Bin(const std::string& name) {
     const char* dir = std::getenv("ORV_BIN_DIR");
-    return std::string(dir ? dir : ".") + "/" + name;
+    return (dir && *dir ? std::string(dir) + "/" : ExecutableFolder()) + name;
 }
 
 bool Exists(const std::string& path) {
