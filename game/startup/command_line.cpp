@@ -14,6 +14,14 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             } else {
                 cmd.dataFolder = args[++i];  // a path keeps its case
             }
+        } else if (arg == "--INPUT") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                cmd.error = "--input needs a file";
+            } else {
+                cmd.inputScript = args[++i];
+            }
+        } else if (arg == "--CHECK") {
+            cmd.check = true;
         } else if (arg == "--HELP") {
             cmd.help = true;
         } else if (arg.rfind("-V", 0) == 0) {
@@ -28,11 +36,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string CommandLineUsage() {
-    return "usage: orvandel [--data DIR] [-FULLSCREEN] [-DBG] [-V<groups>]\n"
+    return "usage: orvandel [--data DIR] [-FULLSCREEN] [-DBG] [-V<groups>] [--check] [--input "
+           "FILE]\n"
            "  --data DIR    run with DIR as the working folder (default: the program's folder)\n"
            "  -FULLSCREEN   full screen, whatever game.ctl says\n"
            "  -DBG          debug mode\n"
            "  -V<groups>    extra log groups: 1-9, A-F, or * for all (2, 6 and 8 are always on)\n"
+           "  --check       set up the folders, the log and game.ctl, log the screen mode and "
+           "exit\n"
+           "  --input FILE  play the input script FILE into the window once the game has loaded\n"
            "Options are not case-sensitive.\n";
 }
 

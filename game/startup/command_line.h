@@ -4,6 +4,8 @@
 //   -FULLSCREEN   full screen, whatever game.ctl says
 //   -DBG          debug mode
 //   --data DIR    the working folder (default: the executable's folder)
+//   --check       the program body only: folders, log, game.ctl, screen mode
+//   --input FILE  an input script played into the window after loading
 #pragma once
 
 #include <string>
@@ -17,7 +19,9 @@ struct TCommandLine {
     bool debug = false;
     bool help = false;
     std::string dataFolder;  // "" for the executable's folder
-    std::string error;       // a usage problem, "" when there is none
+    bool check = false;
+    std::string inputScript;  // "" for none
+    std::string error;        // a usage problem, "" when there is none
 };
 
 // args: the arguments without the program name.

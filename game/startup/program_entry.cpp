@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "engine/core/desktop_size.h"
 #include "engine/core/exceptions.h"
@@ -14,6 +15,9 @@
 #include "engine/core/log.h"
 #include "engine/core/message_box.h"
 #include "engine/core/timing.h"
+#include "engine/platform/window/window_layer.h"
+#include "engine/script/script_module.h"
+#include "game/startup/game_startup.h"
 #include "game/startup/globals.h"
 #include "game/startup/video_mode.h"
 
@@ -97,25 +101,46 @@ int ProgramMain(int argc, char** argv) {
         std::fprintf(stderr, "orvandel: %s\n%s", cmd.error.c_str(), CommandLineUsage().c_str());
         return 1;
     }
+    if (!cmd.inputScript.empty()) {
+        // Named from where the program was started, before the working folder changes.
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(cmd.inputScript, ec);
+        if (!ec) cmd.inputScript = full.string();
+    }
+    // The window system first: the program body reads the desktop's size.
+    std::string windowError;
+    try {
+        InitWindowLayer();
+    } catch (const std::exception& e) {
+        windowError = ExceptionMessage(e);
+    }
+    int exitCode = 0;
     try {
         RunProgramBody(cmd);
+        if (!windowError.empty()) LogLineAlways("Window system: " + windowError);
         TScreenSize size = VideoModeSize(VideoMode);
         LogLineAlways("Screen mode " + std::to_string(VideoMode) + " (" +
                       std::to_string(size.width) + "x" + std::to_string(size.height) + "), " +
                       (FullScreenOption ? "full screen" : "windowed") +
                       (DebugMode ? ", debug" : ""));
-        LogLineAlways("The game screens are not built yet; exiting.");
-        CloseGameControlFile();
-        StopLog();
-        return 0;
+        if (cmd.check) {
+            LogLineAlways("Check done; exiting.");
+        } else {
+            if (!windowError.empty()) throw EFatalError("No window system: " + windowError);
+            InitScriptModule();
+            exitCode = RunGame(cmd);
+            LogLineAlways(exitCode == 0 ? "Game ended" : "Game ended after an error");
+        }
     } catch (const std::exception& e) {
         const std::string message = ExceptionMessage(e);
         LogLineAlways("Error during start-up: " + message);
         ShowErrorBox(message);
-        CloseGameControlFile();
-        StopLog();
-        return 1;
+        exitCode = 1;
     }
+    CloseGameControlFile();
+    DoneWindowLayer();
+    StopLog();
+    return exitCode;
 }
 
 }  // namespace orv

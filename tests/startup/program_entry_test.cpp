@@ -38,9 +38,11 @@ protected:
         chmod(install.c_str(), 0555);
     }
 
+    // The program body alone (--check), on the offscreen video driver's 1024 x 768 desktop.
     test::TProcessResult Run(std::vector<std::string> args, std::vector<std::string> env = {}) {
-        args.insert(args.begin(), ORVANDEL_EXE);
-        env.insert(env.begin(), "XDG_DATA_HOME=" + xdg);  // the test's own changes come after
+        args.insert(args.begin(), {ORVANDEL_EXE, "--check"});
+        env.insert(env.begin(), {"XDG_DATA_HOME=" + xdg,
+                                 "SDL_VIDEODRIVER=offscreen"});  // the test's own come after
         return test::RunProcess(args, env, root);
     }
     test::TProcessResult RunIn(const std::string& folder, std::vector<std::string> args = {},
@@ -81,7 +83,7 @@ TEST_F(ProgramTest, AWritableInstallationKeepsItsFilesButSavesGoToTheUserFolder)
     EXPECT_TRUE(fs::exists(install + "/writetest"));
     std::string log = ReadFile(install + "/Game.log");
     EXPECT_NE(log.find("Screen mode 2 (1280x800)"), std::string::npos) << log;
-    EXPECT_NE(log.find("The game screens are not built yet; exiting."), std::string::npos);
+    EXPECT_NE(log.find("Check done; exiting."), std::string::npos);
     EXPECT_NE(log.find("saves: " + xdg + "/Orvandel/Saves"), std::string::npos) << log;
     EXPECT_TRUE(fs::is_directory(xdg + "/Orvandel/Saves"));
     EXPECT_FALSE(fs::exists(xdg + "/Orvandel/game.ctl"));
@@ -121,12 +123,13 @@ TEST_F(ProgramTest, TheScreenModeFollowsGameCtlThenTheCommandLine) {
         std::string line;
     };
     const Case cases[] = {
-        // Automatic in full screen on the default 1920 x 1080 desktop: ratio 1.78.
-        {GameCtl(0, true), {}, "Screen mode 3 (1360x768), full screen"},
+        // Automatic in full screen on the 1024 x 768 desktop: ratio 1.33.
+        {GameCtl(0, true), {}, "Screen mode 1 (1024x768), full screen"},
         {GameCtl(0, false), {}, "Screen mode 1 (1024x768), windowed"},
         // -FULLSCREEN turns full screen on after the mode was chosen.
         {GameCtl(0, false), {"-fullscreen"}, "Screen mode 1 (1024x768), full screen"},
-        {GameCtl(9, true), {}, "Screen mode 3 (1360x768), full screen"},
+        {GameCtl(9, true), {}, "Screen mode 1 (1024x768), full screen"},
+        {GameCtl(2, true), {}, "Screen mode 2 (1280x800), full screen"},
         {"# no options\n", {"-DBG"}, "Screen mode 1 (1024x768), windowed, debug"},
     };
     for (const Case& c : cases) {
@@ -141,7 +144,8 @@ TEST_F(ProgramTest, TheScreenModeFollowsGameCtlThenTheCommandLine) {
 TEST_F(ProgramTest, WithoutDataTheProgramsOwnFolderIsTheWorkingFolder) {
     const std::string copy = install + "/orvandel";
     fs::copy_file(ORVANDEL_EXE, copy);
-    test::TProcessResult r = test::RunProcess({copy}, {"XDG_DATA_HOME=" + xdg}, root);
+    test::TProcessResult r = test::RunProcess(
+        {copy, "--check"}, {"XDG_DATA_HOME=" + xdg, "SDL_VIDEODRIVER=offscreen"}, root);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(fs::exists(install + "/Game.log"));
 }

@@ -1,0 +1,301 @@
+#include "game/startup/game_startup.h"
+
+#include <atomic>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/exceptions.h"
+#include "engine/core/files.h"
+#include "engine/core/lock.h"
+#include "engine/core/log.h"
+#include "engine/core/message_box.h"
+#include "engine/core/text_utils.h"
+#include "engine/core/threads.h"
+#include "engine/events/event_manager.h"
+#include "engine/host/dx_game.h"
+#include "engine/host/keyboard_input.h"
+#include "engine/platform/gl/gl_device.h"
+#include "engine/platform/window/input_script.h"
+#include "engine/platform/window/sdl_window.h"
+#include "engine/render/dx_common.h"
+#include "engine/render/fonts/font_slots.h"
+#include "engine/render/texture_manager.h"
+#include "engine/script/command_processor.h"
+#include "engine/script/console.h"
+#include "engine/script/dictionary.h"
+#include "engine/sound/sound_thread.h"
+#include "engine/ui/scene_effect_base.h"
+#include "engine/ui/ui_input.h"
+#include "game/startup/console_scene.h"
+#include "game/startup/cursor_images.h"
+#include "game/startup/globals.h"
+#include "game/startup/video_mode.h"
+
+namespace orv {
+namespace {
+
+constexpr int32_t TextureBudgetMB = 60;
+
+// Cursor ids.
+enum : int32_t {
+    CursorDefault = 1,
+    CursorHand = 2,
+    CursorClock = 3,
+    CursorResizeNS = 11,
+    CursorResizeWE = 12,
+    CursorResizeAll = 13
+};
+
+struct TCursorEntry {
+    int32_t id, priority;
+    const char* image;
+};
+constexpr TCursorEntry GameCursors[] = {
+    {CursorDefault, 1, "cursors\\default"},   {CursorClock, 3, "cursors\\clock"},
+    {CursorHand, 5, "cursors\\hand"},         {CursorResizeNS, 6, "cursors\\resizeNS"},
+    {CursorResizeWE, 6, "cursors\\resizeWE"}, {CursorResizeAll, 6, "cursors\\resizeALL"},
+};
+
+// What the handlers of this unit reach; set while the game runs (the control
+// thread writes them before the handlers are bound and after they are gone).
+std::atomic<TDXGame8*> game{nullptr};
+std::atomic<TConsoleScene*> console{nullptr};
+std::unique_ptr<TConsoleScene> consoleScene;  // the control thread's
+
+std::string LaunchTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// The key left of "1" with the Windows key, or with Ctrl and Shift (many
+// desktops keep the Windows key for themselves): the console. F12: the
+// texture manager's report.
+void OnKeyDown(const std::string&, TEventTag tag) {
+    const uint8_t key = static_cast<uint8_t>(tag & 0xFF);
+    const uint8_t mods = static_cast<uint8_t>((tag >> 16) & 0xFF);
+    if (key == KeyLeftOfOne &&
+        ((mods & ModWindows) || (mods & (ModControl | ModShift)) == (ModControl | ModShift))) {
+        if (TConsoleScene* c = console.load()) c->Toggle();
+    } else if (key == KeyF12) {
+        if (TDxTextureMan* manager = TextureManager()) manager->Dump("");
+    }
+}
+
+void OnActivate(const std::string&, TEventTag tag) {
+    TDXGame8* host = game.load();
+    if (tag == 0 && host && host->FullScreen()) host->Minimize();
+}
+
+// "UI\Cursor\ON" / "UI\Cursor\OFF" with the cursor code of the control under the mouse.
+void OnCursor(const std::string& name, TEventTag tag) {
+    TDXGame8* host = game.load();
+    if (!host || name.empty()) return;
+    const bool on = std::toupper(static_cast<unsigned char>(name.back())) == 'N';
+    int32_t id = 0;
+    switch (tag) {
+        case 2:
+            id = CursorHand;
+            break;
+        case -1:
+            id = CursorResizeNS;
+            break;
+        case -2:
+            id = CursorResizeWE;
+            break;
+        case -3:
+            id = CursorResizeAll;
+            break;
+        default:
+            return;
+    }
+    host->ToggleCursor(id, on);
+}
+
+// Chooses the mode again on a desktop smaller than the smallest mode.
+void CheckDesktopForMode(const TDXCommon& graphics) {
+    const TDisplayMode& d = graphics.Info().desktop;
+    if ((d.width >= 1024 && d.height >= 768) || d.height <= 0) return;
+    const double r = static_cast<double>(d.width) / d.height;
+    VideoMode = r < 1.5 ? 1 : 2;
+    if (r > 1.7) VideoMode = 3;
+    LogLineAlways("Desktop " + std::to_string(d.width) + "x" + std::to_string(d.height) +
+                  ": screen mode " + std::to_string(VideoMode));
+}
+
+void CheckPrimaryAdapter(const TDXCommon& graphics) {
+    std::string description = graphics.Info().primary.description;
+    description = UpperCase(description.substr(0, description.find('\0'))).substr(0, 250);
+    LogLineAlways("Primary adapter: " + description);
+    if (description.find("RIVA TNT") != std::string::npos) SetLegacyAdapter(true);
+}
+
+void RunScriptIfPresent(const std::string& path) {
+    if (FileExists(path)) RunScriptFile(path, false);
+}
+
+std::string ScreenshotFolder() {
+    return (std::filesystem::path(SavesFolder).parent_path() / "Screenshots").string();
+}
+
+// Steps 12.7 to 12.9: handlers, fonts, cursors, the ready flag and the console.
+void LoadBasics(TDXGame8& host) {
+    AddEventHandler("KBD\\KeyDown", OnKeyDown, EventImmediate);
+    AddEventHandler("Engine\\ActivateWnd", OnActivate, EventImmediate);
+    TPainter* painter = GamePainter();
+    if (!painter) throw EError("No painter");
+    LoadGameFonts(GameControlFile(), *painter);
+    RegisterCursorImages();
+    for (const TCursorEntry& c : GameCursors)
+        host.RegisterCursor(c.id, c.priority, c.image);
+    AddEventHandler("UI\\Cursor", OnCursor, EventImmediate);
+    CheckPrimaryAdapter(*host.Graphics());
+    host.SetReadyToDraw(true);
+    InitUI();
+    consoleScene = std::make_unique<TConsoleScene>(ConsoleFont.font);
+    console = consoleScene.get();
+    host.AddScene(consoleScene.get());
+}
+
+void Shutdown(std::unique_ptr<TDXGame8>& host) {
+    Signal("Sound\\Play\\ExitGame", 0);
+    Signal("Sound\\PlayMusic\\None", 0);
+    StopSound();
+    RemoveEventHandlers(reinterpret_cast<const void*>(OnKeyDown));
+    RemoveEventHandlers(reinterpret_cast<const void*>(OnActivate));
+    RemoveEventHandlers(reinterpret_cast<const void*>(OnCursor));
+    // The scenes and the interface go while the graphics are still there
+    // (their pictures belong to the texture manager); the frame loop has ended.
+    console = nullptr;
+    consoleScene.reset();
+    DoneUI();
+    host->Stop();
+    game = nullptr;
+    host.reset();
+    ReleaseCursorImages();
+}
+
+}  // namespace
+
+void ControlThreadLoop() {
+    TBasicGame* host = GameHost();
+    while (host && !host->LoopFinished()) {
+        try {
+            ReportAlive();
+            CheckLockTimeouts();
+            host->WaitWithEvents(10);
+        } catch (const std::exception& e) {
+            LogLineAlways("Error in Control Thread: " + ExceptionMessage(e));
+        }
+    }
+}
+
+int RunGame(const TCommandLine& cmd) {
+    std::unique_ptr<TDXCommon> graphics;
+    try {
+        graphics = std::make_unique<TDXCommon>(CreateGLGraphicsSystem());
+    } catch (const std::exception& e) {
+        LogLineAlways("Graphics: " + ExceptionMessage(e));
+        ShowMessageBox("Failed to init D3D8 object!\n" + ExceptionMessage(e), "Failure",
+                       MbOk | MbIconError);
+        return 1;
+    }
+    SetGraphicsLayer(graphics.get());
+    std::shared_ptr<TInputScript> script;
+    if (!cmd.inputScript.empty()) script = TInputScript::Load(cmd.inputScript);
+
+    // 10, 11.
+    TConsoleOptions options;
+    options.keepLines = true;
+    options.copyToLog = true;
+    options.copyToStdout = false;
+    options.errorBoxes = false;
+    options.showDebugEvents = options.showErrorEvents = true;
+    ConfigureConsole(options);
+    ConsoleWrite("Game launched at " + LaunchTime(), true);
+
+    int exitCode = 0;
+    {
+        // 12.1, 12.2.
+        TThreadRegistration controlThread("ControlThread");
+        auto host = std::make_unique<TDXGame8>(TextureBudgetMB, CreateSdlWindow(), graphics.get());
+        game = host.get();
+        // 12.3, 12.4.
+        CheckDesktopForMode(*graphics);
+        const TScreenSize size = VideoModeSize(VideoMode);
+        TGameSettings settings;
+        settings.caption = "Orvandel";
+        settings.width = size.width;
+        settings.height = size.height;
+        settings.colorDepth = 32;
+        settings.refreshRate = 0;
+        settings.windowed = true;
+        settings.systemCursor = true;
+        settings.depthBits = 0;
+        settings.stencil = false;
+        settings.mixedVertexProcessing = true;
+        settings.noCursorRedraw = false;  // a changed cursor shows at once
+        LogLineAlways("Running in cooperative mode");
+        host->SetFullScreen(FullScreenOption);
+        host->SetDiagnosticsFolder(BaseFolder);
+        host->SetScreenshotFolder(ScreenshotFolder());
+        if (script) SetWindowInputScript(host->Window(), script);
+        // 12.5, 12.6: the window is placed as the frame thread starts the graphics.
+        host->ApplySettings(settings);
+        try {
+            host->Run();
+        } catch (const std::exception& e) {
+            LogLineAlways("Run: " + ExceptionMessage(e));
+            ShowErrorBox("Failed to run game with these settings, please try something else...");
+            game = nullptr;
+            host.reset();
+            SetGraphicsLayer(nullptr);
+            return 1;
+        }
+        try {
+            // 12.7 - 12.9.
+            try {
+                LoadBasics(*host);
+            } catch (const std::exception& e) {
+                const std::string text = "Exception during loading: " + ExceptionMessage(e);
+                ConsoleWrite(text, true, ConsoleForced);
+                throw EFatalError(text);
+            }
+            // 13 - 20.
+            host->ToggleCursor(CursorClock, true);
+            RunScriptIfPresent("Scripts\\InitStyles.txt");
+            StartSound(host->Window().NativeHandle());
+            TControlFile& ctl = GameControlFile();
+            Signal("Sound\\SetVolume\\Music", ctl.ReadInt("options\\MusicVolume", 80));
+            Signal("Sound\\SetVolume\\Sound", ctl.ReadInt("options\\SoundVolume", 80));
+            if (!ctl.ReadBool("options\\MusicEnabled", true)) Signal("Sound\\SetVolume\\Music", 0);
+            if (!ctl.ReadBool("options\\SoundEnabled", true)) Signal("Sound\\SetVolume\\Sound", 0);
+            Signal("Sound\\PlayMusic\\Menu", 0);
+            RunScriptIfPresent("Scripts\\InitSounds.txt");
+            LoadDictionary();
+            host->resolutionChanged = true;
+            // 21, 22: the game's screens and the computer opponent come here.
+            host->ToggleCursor(CursorClock, false);
+            LogLine("Loading completed");
+            if (script) script->Start();
+            // 24.
+            ControlThreadLoop();
+        } catch (const std::exception& e) {
+            LogLineAlways("Start-up failed: " + ExceptionMessage(e));
+            ShowErrorBox(ExceptionMessage(e));
+            exitCode = 1;
+        }
+        // 25.
+        Shutdown(host);
+    }
+    SetGraphicsLayer(nullptr);
+    graphics.reset();
+    return exitCode;
+}
+
+}  // namespace orv

@@ -1,0 +1,112 @@
+// The whole game run as a child process on the offscreen video driver, with
+// the repository's data and an input script: it starts, opens the console
+// with its key, runs typed commands, takes screenshots and ends cleanly when
+// its window is closed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "engine/render/png_reader.h"
+#include "tests/support/run_process.h"
+#include "tests/support/test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace orv {
+namespace {
+
+using test::ReadFile;
+using test::WriteFile;
+
+// An installation: the data folder's contents linked, game.ctl copied (the game may write it).
+std::string MakeInstall(const std::string& root) {
+    const std::string install = root + "/install";
+    fs::create_directories(install);
+    const fs::path data = fs::path(std::getenv("ORV_SOURCE_DIR")) / "data";
+    for (const auto& entry : fs::directory_iterator(data)) {
+        const fs::path target = fs::path(install) / entry.path().filename();
+        if (entry.path().filename() == "game.ctl")
+            fs::copy_file(entry.path(), target);
+        else
+            fs::create_directory_symlink(entry.path(), target);
+    }
+    return install;
+}
+
+test::TProcessResult RunGame(const std::string& root, const std::string& install,
+                             const std::string& script) {
+    WriteFile(root + "/input.txt", script);
+    return test::RunProcess(
+        {"/usr/bin/timeout", "-s", "KILL", "180", ORVANDEL_EXE, "--data", install, "--input",
+         root + "/input.txt"},
+        {"XDG_DATA_HOME=" + root + "/xdg", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
+         // The software renderer's compiled code allocates where the leak checker cannot
+         // name it (the unit tests check our own code for leaks), and the slow stack walk
+         // on every allocation deadlocks in the unwinder while that code registers its frames.
+         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:fast_unwind_on_malloc=1",
+         "LSAN_OPTIONS=fast_unwind_on_malloc=1"},
+        root);
+}
+
+// The pixel at (x, y) of a PNG file, as A8R8G8B8.
+uint32_t PixelOf(const std::string& path, int x, int y, int* width = nullptr) {
+    const std::string bytes = ReadFile(path);
+    auto picture = DecodePNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (width) *width = picture->width;
+    const uint8_t* p = picture->Row(y) + x * 4;
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+TEST(GameRun, TheConsoleRunsTypedCommandsAndTheGameEndsCleanly) {
+    const std::string root = test::TestFolder();
+    const std::string install = MakeInstall(root);
+    const test::TProcessResult r = RunGame(root, install, R"(# the window gets the keyboard
+focus
+wait 400
+key Win+Grave
+wait 500
+text ShowDebugInfo=0
+key Enter
+text ShowDebugInfo?
+key Enter
+wait 300
+key F11
+wait 500
+text SIGNAL Engine\Cmd\MakeScreenshot
+key Enter
+wait 500
+key Ctrl+Shift+Grave
+wait 400
+close
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string log = ReadFile(install + "/Game.log");
+    for (const char* line :
+         {"Running in cooperative mode", "Loading completed", "First frame presented",
+          "Scene CONSOLE status changed to active", "Scene CONSOLE status changed to frozen",
+          "Thread MainThread unregistered", "Thread ControlThread unregistered", "Game ended"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+    // The typed query and its answer, one after the other.
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(ShowDebugInfo\?\r\n[0-9:. ]+ 0\r\n)"))) << log;
+    // No thread fell silent, no lock wait ran out, no thread ended without leaving the table.
+    for (const char* bad : {"does not respond", "CRITICAL SECTIONS", "Critical section timeout",
+                            "unregistered at its end", "Error in", "Global error"}) {
+        EXPECT_EQ(log.find(bad), std::string::npos) << bad << "\n" << log;
+    }
+    // F11, then the typed command: two numbered pictures of the frame with the console on it.
+    const std::string shots = root + "/xdg/Orvandel/Screenshots/";
+    for (const char* name : {"screenshot0001.png", "screenshot0002.png"}) {
+        ASSERT_TRUE(fs::exists(shots + name)) << name << "\n" << log;
+        EXPECT_NE(log.find("Screenshot saved: " + shots + name), std::string::npos) << log;
+        int width = 0;
+        // The console's title strip at the top left, the empty screen beside it.
+        EXPECT_NE(PixelOf(shots + name, 100, 20, &width) & 0xFFFFFF, 0u) << name;
+        EXPECT_EQ(PixelOf(shots + name, 800, 600) & 0xFFFFFF, 0u) << name;
+        EXPECT_EQ(width, 1024);
+    }
+}
+
+}  // namespace
+}  // namespace orv
