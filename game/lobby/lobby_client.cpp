@@ -79,6 +79,24 @@ TLobbyClient::~TLobbyClient() {
     connection_.reset();
 }
 
+void TLobbyClient::SetHooks(const TLobbyHooks& hooks) {
+    TLockGuard guard(lock_);
+    if (hooks.signal) options_.hooks.signal = hooks.signal;
+    if (hooks.showMessage) options_.hooks.showMessage = hooks.showMessage;
+    if (hooks.closeMessage) options_.hooks.closeMessage = hooks.closeMessage;
+    if (hooks.accountCreated) options_.hooks.accountCreated = hooks.accountCreated;
+}
+
+void TLobbyClient::SetLookupDigest(const TLookupDigest& digest) {
+    TLockGuard guard(lock_);
+    options_.lookupDigest = digest;
+}
+
+void TLobbyClient::SetSettings(TControlFile* settings) {
+    TLockGuard guard(lock_);
+    options_.settings = settings;
+}
+
 TNetwork& TLobbyClient::Network() const {
     return options_.network ? *options_.network : DefaultNetwork();
 }
@@ -258,7 +276,10 @@ bool TLobbyClient::BuildLogin(const std::string& login, const std::string& passw
     r.login = login.substr(0, MaxLoginLength);
     r.digest = PasswordDigest(password);
     r.block = EncryptPasswordBlock(password, *key);
-    r.lookupDigest = options_.lookupDigest;
+    {
+        TLockGuard guard(lock_);
+        r.lookupDigest = options_.lookupDigest;
+    }
     auto record = EncodeLoginRecord(r);
     message.assign(1, lobby_msg::Login);
     message.insert(message.end(), record.begin(), record.end());

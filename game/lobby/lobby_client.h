@@ -129,6 +129,13 @@ public:
     TLobbyClient(const TLobbyClient&) = delete;
     TLobbyClient& operator=(const TLobbyClient&) = delete;
 
+    // Set up by the program before the first connect: the screens' hooks
+    // (empty ones keep what is there), the digest of lookup.dat once the main
+    // menu has read it, and game.ctl for "Player\LastLogin".
+    void SetHooks(const TLobbyHooks& hooks);
+    void SetLookupDigest(const TLookupDigest& digest);
+    void SetSettings(TControlFile* settings);
+
     // ---- operations ----
     // Connects (three requests within 5200 ms); false with a message box and
     // "INETSERVICE\CANTCONNECT" or "INETSERVICE\NOREPLY" when it cannot.

@@ -10,14 +10,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 #include "engine/core/clock.h"
+#include "engine/events/event_manager.h"
 #include "engine/net/address.h"
 #include "engine/net/fault_rule.h"
 #include "engine/net/network.h"
 #include "engine/platform/net/udp_socket.h"
 #include "game/lobby/headless_player.h"
 #include "server/lobby_server.h"
+#include "server/password_hasher.h"
 #include "tests/server/server_fixtures.h"
 #include "tests/support/test_folder.h"
 
@@ -174,6 +179,56 @@ TEST(LobbyEndToEnd, TwoPlayersChatAndPlayAWholeDuelOverALossyLoopback) {
     EXPECT_EQ(winner->experience, WinExperience(1, 1));
     EXPECT_EQ(loser->losses, 1);
     EXPECT_EQ(loser->experience, LossExperience);
+}
+
+// The game's own path: the program's network and thread, its events through
+// the event manager to the thread that made the client, the blocking Login on
+// a worker thread.
+TEST(LobbyEndToEnd, TheProgramsClientLogsInThroughTheEventManager) {
+    std::string dir = TestFolder();
+    TServerPrivateKey key = TestServerKey();
+    TServerConfig config = FastServerConfig();
+    TAccountStore store(dir + "/lobby.db");
+    ASSERT_TRUE(store.CreateAccount("Ann", TPasswordHasher::HashNow("secret1", config.hash),
+                                    TProfile{}));
+    TLobbyServer server(config, key, store,
+                        std::make_unique<UDPSocket2>(0, MakeAddress(127, 0, 0, 1)));
+    std::atomic<bool> stop{false};
+    std::thread serverThread([&] { server.Run(stop); });
+
+    std::mutex mutex;
+    std::vector<std::string> events;
+    TLobbyClientOptions o;
+    o.serverAddress = "127.0.0.1:" + std::to_string(server.Port());
+    o.serverKey = key.publicKey;
+    o.serverConfigPath = "";
+    o.hooks.signal = [&](const std::string& name, TEventTag) {
+        std::lock_guard guard(mutex);
+        events.push_back(name);
+    };
+    o.hooks.showMessage = [](const std::string&) {};
+    {
+        TLobbyClient client(o);
+        std::thread login([&] { client.Login("Ann", "secret1"); });
+        auto seen = [&](const std::string& name) {
+            std::lock_guard guard(mutex);
+            return std::find(events.begin(), events.end(), name) != events.end();
+        };
+        int64_t end = TickCount() + 20000;
+        while (!(client.LoggedIn() && !client.PlayersCopy().empty()) && TickCount() < end) {
+            ProcessQueuedEvents();
+            SleepMs(5);
+        }
+        login.join();
+        EXPECT_TRUE(client.LoggedIn());
+        EXPECT_TRUE(seen("UI\\NEWGAME\\LOGGED"));
+        ASSERT_FALSE(client.PlayersCopy().empty());
+        EXPECT_EQ(client.PlayersCopy()[0].name, "Ann");
+        client.Logout();
+        client.ShutdownNetwork();
+    }
+    stop = true;
+    serverThread.join();
 }
 
 }  // namespace
