@@ -36,7 +36,7 @@ void TThinkTask::Start(TBrain& brain, const TDuel& duel) {
             result_.Card = brain_->ResultCard;
             result_.Slot = brain_->ResultSlot;
             result_.RootScore = brain_->RootScore();
-            result_.TreeSize = brain_->NodeCount;
+            result_.TreeSize = brain_->NodeCount + 1;
             result_.Ms = brain_->ThinkMs();
         } catch (...) {
             error_ = std::current_exception();

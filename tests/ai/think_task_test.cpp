@@ -34,7 +34,7 @@ TEST(ThinkTask, RunsThinkOnACopyAndGivesItsResult) {
     EXPECT_EQ(r.Card, direct.ResultCard);
     EXPECT_EQ(r.Slot, direct.ResultSlot);
     EXPECT_EQ(r.RootScore, direct.RootScore());
-    EXPECT_EQ(r.TreeSize, direct.NodeCount);
+    EXPECT_EQ(r.TreeSize, direct.NodeCount + 1);
     EXPECT_FALSE(task.Done()) << "the result is taken";
     EXPECT_THROW(task.Result(), EError);
 }

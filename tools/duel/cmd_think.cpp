@@ -32,7 +32,7 @@ int RunThink(const std::vector<std::string>& argv, bool json) {
                                 .Field("slot", static_cast<int64_t>(m.Slot))
                                 .Field("move", MoveText(d, m))
                                 .Field("rootScore", static_cast<int64_t>(brain->RootScore()))
-                                .Field("treeSize", static_cast<int64_t>(brain->NodeCount))
+                                .Field("treeSize", static_cast<int64_t>(brain->NodeCount + 1))
                                 .Field("leaves", static_cast<int64_t>(brain->CountLeaves()))
                                 .Field("ms", brain->ThinkMs())
                                 .Str()
@@ -40,7 +40,7 @@ int RunThink(const std::vector<std::string>& argv, bool json) {
     } else {
         std::printf("player %d, level %d: %s\nroot score %d, tree %d nodes (%d leaves), %.1f ms\n",
                     d.CurPlayer, brain->Level, MoveText(d, m).c_str(), brain->RootScore(),
-                    brain->NodeCount, brain->CountLeaves(), brain->ThinkMs());
+                    brain->NodeCount + 1, brain->CountLeaves(), brain->ThinkMs());
     }
     return 0;
 }
