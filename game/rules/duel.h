@@ -29,6 +29,7 @@ enum TSlotState : uint8_t { ssEmpty = 0, ssPlaced = 1, ssReady = 2 };
 // Controller values of a player.
 constexpr int32_t RemoteController = -1;  // its books are not held at this computer
 constexpr int32_t HumanController = 0;    // 1..3: computer opponent of that level
+constexpr int32_t MaxComputerLevel = 4;   // 4: the opt-in Master level above the three
 
 // Hero ability bits in each player's half of HeroFlags.
 constexpr uint32_t HeroRegeneration = 0x1;

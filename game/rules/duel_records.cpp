@@ -153,7 +153,7 @@ std::string DuelRecordError(const TDuel& d) {
         for (int i = 1; i <= p.EnchantCount; ++i)
             if (p.Enchantments[i] < 1 || p.Enchantments[i] > LastCardId)
                 return who + "enchantment " + std::to_string(p.Enchantments[i]);
-        if (p.Controller < -1 || p.Controller > 3)
+        if (p.Controller < RemoteController || p.Controller > MaxComputerLevel)
             return who + "controller " + std::to_string(p.Controller);
         if (p.PlayerName.Length > 23) return who + "name length";
     }
