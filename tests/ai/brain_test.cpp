@@ -9,6 +9,7 @@
 #include "engine/core/exceptions.h"
 #include "game/ai/brain.h"
 #include "game/rules/duel_output.h"
+#include "game/rules/duel_records.h"
 #include "tests/ai/ai_fixtures.h"
 
 namespace orv::test {
@@ -177,6 +178,15 @@ TEST(Think, TwoBrainsSearchAtOnceOnTwoThreads) {
         EXPECT_EQ(brains[i].ResultSlot, alone[i].Slot);
         EXPECT_EQ(brains[i].RootScore(), scores[i]);
     }
+}
+
+TEST(Think, AMasterDuelSavesAndLoads) {
+    TDuel d = SeededPosition(40, 3);
+    d.Players[1].Controller = MasterLevel;
+    auto record = BuildSaveRecord(d);
+    TDuel loaded;
+    ParseSaveRecord(record.data(), record.size(), loaded);
+    EXPECT_EQ(loaded.Players[1].Controller, MasterLevel);
 }
 
 TEST(Think, NoMoveInADecidedDuel) {
