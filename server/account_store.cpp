@@ -149,7 +149,8 @@ void TAccountStore::Exec(const char* sql) {
 }
 
 std::optional<TAccount> TAccountStore::FindByLogin(const std::string& login) {
-    TStatement s(db_, std::string("SELECT ") + AccountColumns + " FROM accounts WHERE login_key = ?");
+    TStatement s(db_,
+                 std::string("SELECT ") + AccountColumns + " FROM accounts WHERE login_key = ?");
     s.Bind(1, UpperCase(login));
     if (!s.Step()) return std::nullopt;
     return ReadAccount(s);

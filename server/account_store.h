@@ -33,8 +33,9 @@ struct TDuelResult {
     uint8_t kind = 0;  // ProposeDuel (rated) or ProposeTraining
     int32_t players[2] = {0, 0};
     int winner = 0;
-    std::string reason;  // "win", "surrender", "timeout", "link", "left", "illegal move", "out of turn"
-    std::string moves;   // "card:slot" pairs joined by blanks
+    std::string
+        reason;  // "win", "surrender", "timeout", "link", "left", "illegal move", "out of turn"
+    std::string moves;  // "card:slot" pairs joined by blanks
     int32_t moveCount = 0;
     int64_t started = 0;  // Unix seconds
     int64_t ended = 0;

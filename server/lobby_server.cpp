@@ -16,9 +16,9 @@
 namespace orv {
 namespace {
 
-constexpr double ChatBurst = 5;        // chat messages a player may send at once
-constexpr double ChatPerSecond = 1;    // and then one a second
-constexpr int64_t CloseGraceMs = 3000; // a closing session's last messages may take this long
+constexpr double ChatBurst = 5;         // chat messages a player may send at once
+constexpr double ChatPerSecond = 1;     // and then one a second
+constexpr int64_t CloseGraceMs = 3000;  // a closing session's last messages may take this long
 constexpr int64_t StatsEveryMs = 60000;
 
 uint8_t NormalKind(uint8_t kind) {
@@ -140,46 +140,50 @@ void TLobbyServer::DisconnectAll() {
 
 void TLobbyServer::HandleEvent(const TNetEvent& e) {
     switch (e.kind) {
-    case TNetEventKind::Connected: {
-        TSession s;
-        s.conn = e.connection;
-        s.since = Now();
-        sessions_[e.connection] = s;
-        break;
-    }
-    case TNetEventKind::Message: {
-        auto it = sessions_.find(e.connection);
-        if (it == sessions_.end()) {
-            while (network_->TakeMessage(e.connection)) {
+        case TNetEventKind::Connected: {
+            TSession s;
+            s.conn = e.connection;
+            s.since = Now();
+            sessions_[e.connection] = s;
+            break;
+        }
+        case TNetEventKind::Message: {
+            auto it = sessions_.find(e.connection);
+            if (it == sessions_.end()) {
+                while (network_->TakeMessage(e.connection)) {
+                }
+                break;
+            }
+            TSession& s = it->second;
+            while (s.phase != TSession::Closing) {
+                std::optional<std::vector<uint8_t>> m = network_->TakeMessage(e.connection);
+                if (!m) break;
+                ++stats_.messagesIn;
+                try {
+                    if (!m->empty()) HandleMessage(s, m->data(), m->size());
+                } catch (const std::exception& ex) {
+                    ServerLog("Error in a message from " + (s.login.empty() ? "a guest" : s.login) +
+                              ": " + ExceptionMessage(ex));
+                }
             }
             break;
         }
-        TSession& s = it->second;
-        while (s.phase != TSession::Closing) {
-            std::optional<std::vector<uint8_t>> m = network_->TakeMessage(e.connection);
-            if (!m) break;
-            ++stats_.messagesIn;
-            try {
-                if (!m->empty()) HandleMessage(s, m->data(), m->size());
-            } catch (const std::exception& ex) {
-                ServerLog("Error in a message from " + (s.login.empty() ? "a guest" : s.login) +
-                          ": " + ExceptionMessage(ex));
+        case TNetEventKind::Closed:
+        case TNetEventKind::Broken: {
+            auto it = sessions_.find(e.connection);
+            if (it != sessions_.end()) {
+                EndSession(it->second,
+                           e.kind == TNetEventKind::Closed ? "logged out" : "link broken");
+                sessions_.erase(it);
             }
+            network_->DestroyConnection(e.connection);
+            break;
         }
-        break;
-    }
-    case TNetEventKind::Closed:
-    case TNetEventKind::Broken: {
-        auto it = sessions_.find(e.connection);
-        if (it != sessions_.end()) {
-            EndSession(it->second, e.kind == TNetEventKind::Closed ? "logged out" : "link broken");
-            sessions_.erase(it);
-        }
-        network_->DestroyConnection(e.connection);
-        break;
-    }
-    case TNetEventKind::Error: ServerLog("Network: " + e.text); break;
-    default: break;
+        case TNetEventKind::Error:
+            ServerLog("Network: " + e.text);
+            break;
+        default:
+            break;
     }
 }
 
@@ -190,38 +194,68 @@ void TLobbyServer::Refuse(TSession& s, const std::string& why) {
 
 void TLobbyServer::HandleMessage(TSession& s, const uint8_t* m, size_t n) {
     switch (s.phase) {
-    case TSession::Fresh:
-        if (m[0] == lobby_msg::Login)
-            HandleLogin(s, m, n);
-        else if (m[0] == lobby_msg::NewAccount)
-            HandleNewAccount(s, m, n);
-        else
-            Refuse(s, "message " + std::to_string(m[0]) + " before a login");
-        return;
-    case TSession::Checking: Refuse(s, "message while the password is checked"); return;
-    case TSession::Closing: return;
-    case TSession::LoggedIn: break;
+        case TSession::Fresh:
+            if (m[0] == lobby_msg::Login)
+                HandleLogin(s, m, n);
+            else if (m[0] == lobby_msg::NewAccount)
+                HandleNewAccount(s, m, n);
+            else
+                Refuse(s, "message " + std::to_string(m[0]) + " before a login");
+            return;
+        case TSession::Checking:
+            Refuse(s, "message while the password is checked");
+            return;
+        case TSession::Closing:
+            return;
+        case TSession::LoggedIn:
+            break;
     }
     switch (m[0]) {
-    case lobby_msg::Duel: HandleDuelMessage(s, m, n); break;
-    case lobby_msg::PlayerInfo: HandlePlayerInfo(s, m, n); break;
-    case lobby_msg::Profile: HandleProfile(s, m, n); break;
-    case lobby_msg::PlayerList:
-        if (s.inLobby)
-            SendPlayerList(s);
-        else
-            Refuse(s, "player list outside the lobby");
-        break;
-    case lobby_msg::EnterLobby: HandleEnterLobby(s); break;
-    case lobby_msg::Chat: HandleChat(s, m, n); break;
-    case lobby_msg::PrivateChat: HandlePrivateChat(s, m, n); break;
-    case lobby_msg::Propose: HandlePropose(s, m, n); break;
-    case lobby_msg::Accept: HandleAccept(s, m, n); break;
-    case lobby_msg::Reject: HandleReject(s, m, n); break;
-    case lobby_msg::Cancel: HandleCancel(s, m, n); break;
-    case lobby_msg::SearchOn: HandleSearch(s, true); break;
-    case lobby_msg::SearchOff: HandleSearch(s, false); break;
-    default: Refuse(s, "message type " + std::to_string(m[0])); break;
+        case lobby_msg::Duel:
+            HandleDuelMessage(s, m, n);
+            break;
+        case lobby_msg::PlayerInfo:
+            HandlePlayerInfo(s, m, n);
+            break;
+        case lobby_msg::Profile:
+            HandleProfile(s, m, n);
+            break;
+        case lobby_msg::PlayerList:
+            if (s.inLobby)
+                SendPlayerList(s);
+            else
+                Refuse(s, "player list outside the lobby");
+            break;
+        case lobby_msg::EnterLobby:
+            HandleEnterLobby(s);
+            break;
+        case lobby_msg::Chat:
+            HandleChat(s, m, n);
+            break;
+        case lobby_msg::PrivateChat:
+            HandlePrivateChat(s, m, n);
+            break;
+        case lobby_msg::Propose:
+            HandlePropose(s, m, n);
+            break;
+        case lobby_msg::Accept:
+            HandleAccept(s, m, n);
+            break;
+        case lobby_msg::Reject:
+            HandleReject(s, m, n);
+            break;
+        case lobby_msg::Cancel:
+            HandleCancel(s, m, n);
+            break;
+        case lobby_msg::SearchOn:
+            HandleSearch(s, true);
+            break;
+        case lobby_msg::SearchOff:
+            HandleSearch(s, false);
+            break;
+        default:
+            Refuse(s, "message type " + std::to_string(m[0]));
+            break;
     }
 }
 
@@ -490,8 +524,9 @@ void TLobbyServer::HandlePropose(TSession& s, const uint8_t* m, size_t n) {
     if (t == &s) return Error(s, leNotNow);
     if (t->duelId) return Error(s, lePlayerBusy);
     if (kind == ProposeDuel && !LevelsClose(s.level, t->level)) return Error(s, leLevelsApart);
-    size_t made = std::count_if(proposals_.begin(), proposals_.end(),
-                                [&](const TProposalKey& k) { return std::get<0>(k) == s.accountId; });
+    size_t made = std::count_if(proposals_.begin(), proposals_.end(), [&](const TProposalKey& k) {
+        return std::get<0>(k) == s.accountId;
+    });
     if (made >= static_cast<size_t>(MaxProposals)) return Error(s, leNotNow);
     if (!proposals_.insert({s.accountId, target, kind}).second) return;  // made before
     Send(*t, KindAndId(lobby_msg::Propose, kind, s.accountId));
@@ -524,7 +559,8 @@ void TLobbyServer::HandleReject(TSession& s, const uint8_t* m, size_t n) {
     uint8_t kind = NormalKind(m[1]);
     int32_t proposer = GetInt32(m + 2);
     if (!proposals_.erase({proposer, s.accountId, kind})) return;
-    if (TSession* p = SessionOf(proposer)) Send(*p, KindAndId(lobby_msg::Reject, kind, s.accountId));
+    if (TSession* p = SessionOf(proposer))
+        Send(*p, KindAndId(lobby_msg::Reject, kind, s.accountId));
 }
 
 void TLobbyServer::HandleCancel(TSession& s, const uint8_t* m, size_t n) {

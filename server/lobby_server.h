@@ -34,15 +34,15 @@ class TNetwork;
 
 // Figures of a running server.
 struct TServerStats {
-    size_t sessions = 0;    // connections
+    size_t sessions = 0;  // connections
     size_t loggedIn = 0;
-    size_t duels = 0;       // running now
+    size_t duels = 0;  // running now
     uint64_t messagesIn = 0;
     uint64_t messagesOut = 0;
     uint64_t duelsStarted = 0;
     uint64_t duelsFinished = 0;
     uint64_t moves = 0;
-    uint64_t refused = 0;   // client messages refused by a check
+    uint64_t refused = 0;     // client messages refused by a check
     size_t passwordJobs = 0;  // waiting or running in the hasher
 };
 
@@ -71,19 +71,19 @@ private:
     struct TSession {
         TConnectionId conn = NoConnection;
         enum TPhase { Fresh, Checking, LoggedIn, Closing } phase = Fresh;
-        int64_t since = 0;        // when the connection came
-        int64_t closeAt = 0;      // Closing: disconnect by then at the latest
-        uint64_t job = 0;         // the password job under way
-        uint8_t jobType = 0;      // the message that started it (10 or 11)
+        int64_t since = 0;    // when the connection came
+        int64_t closeAt = 0;  // Closing: disconnect by then at the latest
+        uint64_t job = 0;     // the password job under way
+        uint8_t jobType = 0;  // the message that started it (10 or 11)
         std::string jobLogin;
-        TProfile jobProfile;      // new account: the profile it starts with
+        TProfile jobProfile;  // new account: the profile it starts with
         int32_t accountId = 0;
         std::string login;
         int32_t level = 1;
         int32_t portrait = 1;
         bool inLobby = false;
         bool searching = false;
-        int64_t duelId = 0;       // the duel the player is in (running or over), 0 when free
+        int64_t duelId = 0;  // the duel the player is in (running or over), 0 when free
         int32_t opponentId = 0;
         double chatTokens = 0;
         int64_t chatTime = 0;
@@ -94,10 +94,10 @@ private:
         uint8_t kind = 0;
         int32_t accounts[2] = {0, 0};  // player 0 moves first
         TDuel duel;
-        std::vector<TMove> moves;      // in the dealt orientation
-        int64_t deadline = 0;          // the player to move must have moved by then
+        std::vector<TMove> moves;  // in the dealt orientation
+        int64_t deadline = 0;      // the player to move must have moved by then
         bool warned = false;
-        int64_t started = 0;           // Unix seconds
+        int64_t started = 0;  // Unix seconds
     };
 
     using TProposalKey = std::tuple<int32_t, int32_t, uint8_t>;  // proposer, target, kind
@@ -160,11 +160,11 @@ private:
     std::vector<TNetEvent> events_;  // reported by the network's pass, handled after it
 
     std::unordered_map<TConnectionId, TSession> sessions_;
-    std::map<int32_t, TConnectionId> online_;              // logged-in accounts, by id
-    std::unordered_map<std::string, int32_t> byName_;      // upper-case login -> account
+    std::map<int32_t, TConnectionId> online_;          // logged-in accounts, by id
+    std::unordered_map<std::string, int32_t> byName_;  // upper-case login -> account
     std::set<TProposalKey> proposals_;
-    std::vector<int32_t> searchers_;                       // in the order they asked
-    std::unordered_map<int64_t, TServerDuel> duels_;       // running duels
+    std::vector<int32_t> searchers_;                  // in the order they asked
+    std::unordered_map<int64_t, TServerDuel> duels_;  // running duels
     int64_t nextDuelId_ = 1;
     TServerStats stats_;
 };

@@ -51,7 +51,8 @@ int Fail(const std::string& message) {
 }
 
 bool ParsePort(const std::string& text, uint16_t& port) {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     long v = std::stol(text);
     if (v < 1 || v > 65535) return false;
@@ -68,8 +69,7 @@ std::string HostName() {
 int Serve(const std::string& dir, int portOverride, bool verbose) {
     std::string logPath = JoinPath(dir, ServerLogFile);
     std::error_code ec;
-    if (std::filesystem::exists(logPath, ec))
-        std::filesystem::rename(logPath, logPath + ".1", ec);
+    if (std::filesystem::exists(logPath, ec)) std::filesystem::rename(logPath, logPath + ".1", ec);
     StartLog(logPath);
     SetLogMode(verbose ? 2 : 1, "");
     SetServerLogToStderr(true);

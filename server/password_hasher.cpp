@@ -24,7 +24,8 @@ std::string TPasswordHasher::HashNow(const std::string& password, const THashSet
 
 TPasswordHasher::TPasswordHasher(const THashSettings& settings) : settings_(settings) {
     if (sodium_init() < 0) throw EError("libsodium cannot start");
-    if (settings_.opsLimit < crypto_pwhash_OPSLIMIT_MIN) settings_.opsLimit = crypto_pwhash_OPSLIMIT_MIN;
+    if (settings_.opsLimit < crypto_pwhash_OPSLIMIT_MIN)
+        settings_.opsLimit = crypto_pwhash_OPSLIMIT_MIN;
     if (settings_.memoryBytes < crypto_pwhash_MEMLIMIT_MIN)
         settings_.memoryBytes = crypto_pwhash_MEMLIMIT_MIN;
     if (settings_.threads < 1) settings_.threads = 1;

@@ -16,16 +16,16 @@
 namespace orv {
 
 struct THashSettings {
-    uint64_t opsLimit = 2;                // Argon2id passes
-    size_t memoryBytes = 64u << 20;       // memory per hash
-    int threads = 2;                      // worker threads
-    size_t maxPending = 64;               // jobs waiting or running
+    uint64_t opsLimit = 2;           // Argon2id passes
+    size_t memoryBytes = 64u << 20;  // memory per hash
+    int threads = 2;                 // worker threads
+    size_t maxPending = 64;          // jobs waiting or running
 };
 
 struct THashResult {
     uint64_t job = 0;
-    bool ok = false;       // Verify: the password matches; Hash: the hash was made
-    std::string hash;      // Hash: the new hash in libsodium's string form
+    bool ok = false;   // Verify: the password matches; Hash: the hash was made
+    std::string hash;  // Hash: the new hash in libsodium's string form
 };
 
 class TPasswordHasher {
@@ -59,7 +59,7 @@ private:
     void Worker();
 
     THashSettings settings_;
-    std::string dummyHash_;  // what unknown accounts are checked against
+    std::string dummyHash_;     // what unknown accounts are checked against
     mutable std::mutex mutex_;  // guards everything below
     std::condition_variable wake_;
     std::deque<TJob> jobs_;

@@ -28,10 +28,10 @@ TServerConfig ReadServerConfig(const std::string& path) {
     c.sendBudget = ReadRange(f, "Server\\SendBudget", c.sendBudget, 8192, 1 << 24);
     c.hash.opsLimit = static_cast<uint64_t>(
         ReadRange(f, "Passwords\\HashPasses", static_cast<int32_t>(c.hash.opsLimit), 1, 100));
-    c.hash.memoryBytes = static_cast<size_t>(ReadRange(f, "Passwords\\HashMemoryKB",
-                                                       static_cast<int32_t>(c.hash.memoryBytes >> 10),
-                                                       8, 4 << 20))
-                         << 10;
+    c.hash.memoryBytes =
+        static_cast<size_t>(ReadRange(f, "Passwords\\HashMemoryKB",
+                                      static_cast<int32_t>(c.hash.memoryBytes >> 10), 8, 4 << 20))
+        << 10;
     c.hash.threads = ReadRange(f, "Passwords\\HashThreads", c.hash.threads, 1, 64);
     c.hash.maxPending = static_cast<size_t>(
         ReadRange(f, "Passwords\\MaxPending", static_cast<int32_t>(c.hash.maxPending), 1, 100000));
@@ -52,27 +52,47 @@ std::string ServerConfigText(const TServerConfig& c) {
     return "# orvandel-lobbyd settings, read when the server starts.\n"
            "$Section Server\n"
            "  # UDP port of the server; --port on the command line wins.\n"
-           "  Port          " + std::to_string(c.port) + "\n"
+           "  Port          " +
+           std::to_string(c.port) +
+           "\n"
            "  # Where players reach the server (the first line of server.cfg).\n"
-           "  Host          \"" + c.host + "\"\n"
+           "  Host          \"" +
+           c.host +
+           "\"\n"
            "  # Seconds for one move; the player is warned 15 seconds before the end.\n"
-           "  TurnSeconds   " + std::to_string(c.turnSeconds) + "\n"
+           "  TurnSeconds   " +
+           std::to_string(c.turnSeconds) +
+           "\n"
            "  # Seconds a connection may take to log in.\n"
-           "  LoginSeconds  " + std::to_string(c.loginSeconds) + "\n"
+           "  LoginSeconds  " +
+           std::to_string(c.loginSeconds) +
+           "\n"
            "  # Bytes one network pass (10 ms) may send, 60 counted per datagram.\n"
-           "  SendBudget    " + std::to_string(c.sendBudget) + "\n"
+           "  SendBudget    " +
+           std::to_string(c.sendBudget) +
+           "\n"
            "$EndOfSection\n"
            "$Section Passwords\n"
            "  # Argon2id cost of every stored password: passes and memory.\n"
-           "  HashPasses    " + std::to_string(c.hash.opsLimit) + "\n"
-           "  HashMemoryKB  " + std::to_string(c.hash.memoryBytes >> 10) + "\n"
+           "  HashPasses    " +
+           std::to_string(c.hash.opsLimit) +
+           "\n"
+           "  HashMemoryKB  " +
+           std::to_string(c.hash.memoryBytes >> 10) +
+           "\n"
            "  # Threads hashing and checking passwords, and the most jobs waiting.\n"
-           "  HashThreads   " + std::to_string(c.hash.threads) + "\n"
-           "  MaxPending    " + std::to_string(c.hash.maxPending) + "\n"
+           "  HashThreads   " +
+           std::to_string(c.hash.threads) +
+           "\n"
+           "  MaxPending    " +
+           std::to_string(c.hash.maxPending) +
+           "\n"
            "$EndOfSection\n"
            "$Section Clients\n"
            "  # Digests of lookup.dat the server accepts (32 hex digits each); empty: any.\n"
-           "  LookupDigests (" + digests + ")\n"
+           "  LookupDigests (" +
+           digests +
+           ")\n"
            "$EndOfSection\n";
 }
 

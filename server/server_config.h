@@ -19,10 +19,10 @@ constexpr const char* PlayerConfigFile = "server.cfg";
 
 struct TServerConfig {
     uint16_t port = 4996;
-    std::string host;         // the address players reach the server at (server.cfg)
-    int turnSeconds = 60;     // time for one move; a warning 15 s before the end
-    int loginSeconds = 60;    // a connection that has not logged in by then is closed
-    int sendBudget = 65536;   // bytes a network pass may send (payload + 60 a datagram)
+    std::string host;        // the address players reach the server at (server.cfg)
+    int turnSeconds = 60;    // time for one move; a warning 15 s before the end
+    int loginSeconds = 60;   // a connection that has not logged in by then is closed
+    int sendBudget = 65536;  // bytes a network pass may send (payload + 60 a datagram)
     THashSettings hash;
     // Lookup-table digests the server accepts; empty: any.
     std::vector<TLookupDigest> lookupDigests;

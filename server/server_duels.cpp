@@ -95,36 +95,37 @@ void TLobbyServer::HandleDuelMessage(TSession& s, const uint8_t* m, size_t n) {
     int player = 0;
     TServerDuel* d = RunningDuel(s, &player);
     switch (m[1]) {
-    case dmTurn:
-        if (!d) return Refuse(s, "move with no duel running");
-        HandleMove(s, *d, player, m, n);
-        break;
-    case dmSurrender:
-        if (!d) return;
-        if (TSession* o = SessionOf(d->accounts[1 - player]))
-            Send(*o, {lobby_msg::Duel, dmSurrender});
-        FinishDuel(d->id, 1 - player, "surrender");
-        break;
-    case dmChat: {
-        // Chat goes on until the players leave the duel screen.
-        TSession* o = s.duelId ? SessionOf(s.opponentId) : nullptr;
-        if (!o || o->duelId != s.duelId) return;
-        std::string text =
-            CleanChatText(std::string(reinterpret_cast<const char*>(m + 2), n - 2));
-        if (text.empty() || !TakeChatToken(s)) return;
-        std::vector<uint8_t> out(2 + text.size());
-        out[0] = lobby_msg::Duel;
-        out[1] = dmChat;
-        std::copy(text.begin(), text.end(), out.begin() + 2);
-        Send(*o, out);
-        break;
-    }
-    default: Refuse(s, "duel message kind " + std::to_string(m[1])); break;
+        case dmTurn:
+            if (!d) return Refuse(s, "move with no duel running");
+            HandleMove(s, *d, player, m, n);
+            break;
+        case dmSurrender:
+            if (!d) return;
+            if (TSession* o = SessionOf(d->accounts[1 - player]))
+                Send(*o, {lobby_msg::Duel, dmSurrender});
+            FinishDuel(d->id, 1 - player, "surrender");
+            break;
+        case dmChat: {
+            // Chat goes on until the players leave the duel screen.
+            TSession* o = s.duelId ? SessionOf(s.opponentId) : nullptr;
+            if (!o || o->duelId != s.duelId) return;
+            std::string text =
+                CleanChatText(std::string(reinterpret_cast<const char*>(m + 2), n - 2));
+            if (text.empty() || !TakeChatToken(s)) return;
+            std::vector<uint8_t> out(2 + text.size());
+            out[0] = lobby_msg::Duel;
+            out[1] = dmChat;
+            std::copy(text.begin(), text.end(), out.begin() + 2);
+            Send(*o, out);
+            break;
+        }
+        default:
+            Refuse(s, "duel message kind " + std::to_string(m[1]));
+            break;
     }
 }
 
-void TLobbyServer::HandleMove(TSession& s, TServerDuel& d, int player, const uint8_t* m,
-                              size_t n) {
+void TLobbyServer::HandleMove(TSession& s, TServerDuel& d, int player, const uint8_t* m, size_t n) {
     if (n < TurnMessageSize) return Refuse(s, "short move");
     if (d.duel.CurPlayer != player) return Forfeit(d, player, leNotYourTurn, "out of turn");
     int32_t card = GetInt32(m + 2);

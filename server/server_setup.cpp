@@ -60,8 +60,7 @@ TServerPrivateKey LoadServerKey(const std::string& dir) {
     std::string path = JoinPath(dir, ServerKeyFile);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) throw EError("No key file " + path + " (run --init)");
-    if (st.st_mode & 077)
-        ServerLog("Warning: " + path + " may be read by others; chmod 600 it");
+    if (st.st_mode & 077) ServerLog("Warning: " + path + " may be read by others; chmod 600 it");
     std::optional<TServerPrivateKey> key = ParsePrivateKeyText(ReadWholeFile(path));
     if (!key) throw EError("Damaged key file " + path);
     return *key;

@@ -31,7 +31,8 @@ int TGreedyChooser::Score(const TDuel& d, int player) {
     for (int s = 1; s <= SlotCount; ++s) {
         const TSlot& slot = d.Slots[s];
         if (!slot.Occupied()) continue;
-        int value = s == TDuel::TowerSlot(TDuel::SideOf(s)) ? 6 * slot.HP : slot.HP + 2 * slot.Attack;
+        int value =
+            s == TDuel::TowerSlot(TDuel::SideOf(s)) ? 6 * slot.HP : slot.HP + 2 * slot.Attack;
         score += slot.Owner == player ? value : -value;
     }
     return score;
@@ -65,7 +66,8 @@ void TGreedyChooser::Start(const TDuel& duel) {
 THeadlessPlayer::THeadlessPlayer(TLobbyClient& client, THeadlessOptions options)
     : client_(client), options_(std::move(options)) {
     if (!options_.makeChooser) {
-        uint64_t seed = static_cast<uint64_t>(TickCount()) ^ std::hash<std::string>{}(options_.login);
+        uint64_t seed =
+            static_cast<uint64_t>(TickCount()) ^ std::hash<std::string>{}(options_.login);
         options_.makeChooser = [seed]() mutable {
             return std::make_unique<TGreedyChooser>(seed++);
         };
@@ -131,76 +133,80 @@ bool THeadlessPlayer::Poll() {
     };
     try {
         switch (phase_) {
-        case Start:
-            if (!options_.create) {
+            case Start:
+                if (!options_.create) {
+                    enter(LoginDisconnecting);
+                    break;
+                }
+                if (!client_.StartConnect()) return Fail("cannot find the server"), false;
+                enter(CreateConnecting);
+                break;
+            case CreateConnecting: {
+                if (!Connecting(now)) break;
+                TNewAccountFields f;
+                f.login = options_.login;
+                f.password = f.confirm = options_.password;
+                f.portrait = options_.portrait;
+                if (!client_.SendNewAccount(f)) {
+                    std::vector<std::string> m = Messages();
+                    return Fail(m.empty() ? "the account cannot be made" : m.back()), false;
+                }
+                enter(CreateWaiting);
+                break;
+            }
+            case CreateWaiting: {
+                int32_t s = client_.State();
+                if (s == psWaiting) break;
+                std::string error = client_.LastServerError();
+                client_.FinishNewAccount();
+                bool taken =
+                    s == psRefused && error.rfind(std::to_string(leNameTaken) + ":", 0) == 0;
+                if (s != psAccepted && !taken)
+                    return Fail(s == psRefused ? "account refused: " + error : "connection broken"),
+                           false;
                 enter(LoginDisconnecting);
                 break;
             }
-            if (!client_.StartConnect()) return Fail("cannot find the server"), false;
-            enter(CreateConnecting);
-            break;
-        case CreateConnecting: {
-            if (!Connecting(now)) break;
-            TNewAccountFields f;
-            f.login = options_.login;
-            f.password = f.confirm = options_.password;
-            f.portrait = options_.portrait;
-            if (!client_.SendNewAccount(f)) {
-                std::vector<std::string> m = Messages();
-                return Fail(m.empty() ? "the account cannot be made" : m.back()), false;
+            case LoginDisconnecting:
+                if (client_.IsConnected() || client_.Disconnecting()) break;
+                if (!client_.StartConnect()) return Fail("cannot find the server"), false;
+                enter(LoginConnecting);
+                break;
+            case LoginConnecting:
+                if (!Connecting(now)) break;
+                if (!client_.SendLogin(options_.login, options_.password))
+                    return Fail("the server's key is not known (server.cfg)"), false;
+                enter(LoginWaiting);
+                break;
+            case LoginWaiting: {
+                int32_t s = client_.State();
+                if (s == psWaiting) break;
+                std::string error = client_.LastServerError();
+                client_.FinishLogin();
+                if (client_.State() != psLoggedIn)
+                    return Fail(s == psRefused ? "login refused: " + error : "connection broken"),
+                           false;
+                enter(Lobby);
+                lastProposal_ = 0;
+                searching_ = false;
+                break;
             }
-            enter(CreateWaiting);
-            break;
-        }
-        case CreateWaiting: {
-            int32_t s = client_.State();
-            if (s == psWaiting) break;
-            std::string error = client_.LastServerError();
-            client_.FinishNewAccount();
-            bool taken = s == psRefused && error.rfind(std::to_string(leNameTaken) + ":", 0) == 0;
-            if (s != psAccepted && !taken)
-                return Fail(s == psRefused ? "account refused: " + error : "connection broken"), false;
-            enter(LoginDisconnecting);
-            break;
-        }
-        case LoginDisconnecting:
-            if (client_.IsConnected() || client_.Disconnecting()) break;
-            if (!client_.StartConnect()) return Fail("cannot find the server"), false;
-            enter(LoginConnecting);
-            break;
-        case LoginConnecting:
-            if (!Connecting(now)) break;
-            if (!client_.SendLogin(options_.login, options_.password))
-                return Fail("the server's key is not known (server.cfg)"), false;
-            enter(LoginWaiting);
-            break;
-        case LoginWaiting: {
-            int32_t s = client_.State();
-            if (s == psWaiting) break;
-            std::string error = client_.LastServerError();
-            client_.FinishLogin();
-            if (client_.State() != psLoggedIn)
-                return Fail(s == psRefused ? "login refused: " + error : "connection broken"), false;
-            enter(Lobby);
-            lastProposal_ = 0;
-            searching_ = false;
-            break;
-        }
-        case Lobby:
-            if (!client_.LoggedIn()) return Fail("connection to the server broken"), false;
-            InLobby(now);
-            break;
-        case Dueling:
-            if (!client_.LoggedIn()) return Fail("connection to the server broken"), false;
-            PlayDuel();
-            break;
-        case Leaving:
-            // A logout drops what is not yet delivered: the last move must arrive first.
-            if (client_.QueuedDatagrams() > 0 && now - phaseSince_ < LeaveWaitMs) break;
-            client_.Logout();
-            phase_ = Finished;
-            break;
-        default: break;
+            case Lobby:
+                if (!client_.LoggedIn()) return Fail("connection to the server broken"), false;
+                InLobby(now);
+                break;
+            case Dueling:
+                if (!client_.LoggedIn()) return Fail("connection to the server broken"), false;
+                PlayDuel();
+                break;
+            case Leaving:
+                // A logout drops what is not yet delivered: the last move must arrive first.
+                if (client_.QueuedDatagrams() > 0 && now - phaseSince_ < LeaveWaitMs) break;
+                client_.Logout();
+                phase_ = Finished;
+                break;
+            default:
+                break;
         }
     } catch (const std::exception& e) {
         Fail(ExceptionMessage(e));

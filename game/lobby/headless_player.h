@@ -61,25 +61,25 @@ private:
 
 struct THeadlessOptions {
     std::string login, password;
-    bool create = false;          // make the account first (an existing one is used)
+    bool create = false;  // make the account first (an existing one is used)
     int portrait = 1;
-    int games = 1;                // duels to play; 0 for ever
-    std::string opponent;         // propose to this player; empty: auto-search
+    int games = 1;         // duels to play; 0 for ever
+    std::string opponent;  // propose to this player; empty: auto-search
     std::function<std::unique_ptr<TMoveChooser>()> makeChooser;  // default: greedy
     int64_t proposeEveryMs = 2000;  // a proposal not taken up is made again
     int64_t connectWaitMs = 5200;
-    bool seek = true;             // look for an opponent once in the lobby (see Seek)
+    bool seek = true;  // look for an opponent once in the lobby (see Seek)
 };
 
 // One finished duel, seen from this player.
 struct TPlayedDuel {
     int number = 0;
     std::string opponent;
-    int localPlayer = 0;          // 0: moved first
-    int winner = -1;              // player index in the dealt order
+    int localPlayer = 0;  // 0: moved first
+    int winner = -1;      // player index in the dealt order
     bool won = false;
-    std::string reason;           // "win", "surrender", "timeout", "illegal move"
-    std::vector<TMove> moves;     // every move, slots in the dealt orientation
+    std::string reason;        // "win", "surrender", "timeout", "illegal move"
+    std::vector<TMove> moves;  // every move, slots in the dealt orientation
 };
 
 class THeadlessPlayer {
@@ -142,7 +142,7 @@ private:
     int64_t phaseSince_ = 0;
     int connectTries_ = 0;
 
-    std::mutex mutex_;                 // guards events_ and messages_ (filled by other threads)
+    std::mutex mutex_;  // guards events_ and messages_ (filled by other threads)
     std::deque<TEvent> events_;
     std::vector<std::string> messages_;
 

@@ -43,7 +43,9 @@ void AppendInt32(std::vector<uint8_t>& m, int32_t v) {
 TLobbyClient::TLobbyClient(TLobbyClientOptions options) : options_(std::move(options)) {
     if (options_.useDefaultHooks) {
         if (!options_.hooks.signal)
-            options_.hooks.signal = [](const std::string& name, TEventTag tag) { Signal(name, tag); };
+            options_.hooks.signal = [](const std::string& name, TEventTag tag) {
+                Signal(name, tag);
+            };
         if (!options_.hooks.showMessage)
             options_.hooks.showMessage = [](const std::string& text) {
                 ShowMessageBox(text, "Orvandel", MbOk);
@@ -390,7 +392,8 @@ bool TLobbyClient::BuildNewAccount(const TNewAccountFields& f, std::vector<uint8
     try {
         size_t used = 0;
         long age = std::stol(TrimText(f.age), &used);
-        r.age = used == TrimText(f.age).size() ? static_cast<int32_t>(std::clamp(age, 0L, 1000L)) : 0;
+        r.age =
+            used == TrimText(f.age).size() ? static_cast<int32_t>(std::clamp(age, 0L, 1000L)) : 0;
     } catch (const std::exception&) {
         r.age = 0;
     }
@@ -585,22 +588,22 @@ void TLobbyClient::SendChat(const std::string& text, const std::string& recipien
 void TLobbyClient::HandleNetEvent(const TNetEvent& event) {
     if (event.connection != connectionId_.load() || event.connection == NoConnection) return;
     switch (event.kind) {
-    case TNetEventKind::Broken:
-    case TNetEventKind::Closed:
-        // A server that closes the link ends the session as a broken one does.
-        state_ = psBroken;
-        loggedIn_ = false;
-        break;
-    case TNetEventKind::Message:
-        // Every waiting message: an event lost to a full queue loses nothing.
-        for (;;) {
-            std::optional<std::vector<uint8_t>> m = Network().TakeMessage(event.connection);
-            if (!m) break;
-            Dispatch(m->data(), m->size());
-        }
-        break;
-    default:
-        break;
+        case TNetEventKind::Broken:
+        case TNetEventKind::Closed:
+            // A server that closes the link ends the session as a broken one does.
+            state_ = psBroken;
+            loggedIn_ = false;
+            break;
+        case TNetEventKind::Message:
+            // Every waiting message: an event lost to a full queue loses nothing.
+            for (;;) {
+                std::optional<std::vector<uint8_t>> m = Network().TakeMessage(event.connection);
+                if (!m) break;
+                Dispatch(m->data(), m->size());
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -615,37 +618,60 @@ void TLobbyClient::Dispatch(const uint8_t* data, size_t size) {
                 LogLine("Lobby: empty message dropped");
             } else {
                 switch (m[0]) {
-                case lobby_msg::Duel: HandleDuelMessage(m, n); break;
-                case lobby_msg::Login:
-                case lobby_msg::NewAccount: HandleAnswer(m, n); break;
-                case lobby_msg::PlayerInfo:
-                    if (n >= 1 + PlayerInfoSize) {
-                        playerInfo_ = DecodePlayerInfo(m + 1);
-                        Raise("LOBBY\\PLAYERINFO", 0);
-                    }
-                    break;
-                case lobby_msg::Error: HandleServerError(m, n); break;
-                case lobby_msg::Notice:
-                    if (n >= 2 && m[1] == 0) HandleServerError(m, n);
-                    break;
-                case lobby_msg::PlayerList: HandlePlayerList(m, n); break;
-                case lobby_msg::PlayerEntered: HandlePlayerEntered(m, n); break;
-                case lobby_msg::PlayerLeft: HandlePlayerLeft(m, n); break;
-                case lobby_msg::Chat:
-                case lobby_msg::PrivateMessage: HandleChat(m[0], m, n); break;
-                case lobby_msg::DuelStarted: HandleDuelStarted(m, n); break;
-                case lobby_msg::Propose: HandleProposal(m, n); break;
-                case lobby_msg::DuelStart: HandleDuelStart(m, n); break;
-                case lobby_msg::Reject:
-                case lobby_msg::Cancel: HandleProposalAnswer(m[0], m, n); break;
-                case lobby_msg::Timeout:
-                    if (n >= 2) Raise("COMBAT\\TIMEOUT", m[1]);
-                    break;
-                case lobby_msg::SearchOff:
-                    autoSearch_ = false;
-                    Raise("LOBBY\\AUTOSEARCHOFF", 0);
-                    break;
-                default: break;
+                    case lobby_msg::Duel:
+                        HandleDuelMessage(m, n);
+                        break;
+                    case lobby_msg::Login:
+                    case lobby_msg::NewAccount:
+                        HandleAnswer(m, n);
+                        break;
+                    case lobby_msg::PlayerInfo:
+                        if (n >= 1 + PlayerInfoSize) {
+                            playerInfo_ = DecodePlayerInfo(m + 1);
+                            Raise("LOBBY\\PLAYERINFO", 0);
+                        }
+                        break;
+                    case lobby_msg::Error:
+                        HandleServerError(m, n);
+                        break;
+                    case lobby_msg::Notice:
+                        if (n >= 2 && m[1] == 0) HandleServerError(m, n);
+                        break;
+                    case lobby_msg::PlayerList:
+                        HandlePlayerList(m, n);
+                        break;
+                    case lobby_msg::PlayerEntered:
+                        HandlePlayerEntered(m, n);
+                        break;
+                    case lobby_msg::PlayerLeft:
+                        HandlePlayerLeft(m, n);
+                        break;
+                    case lobby_msg::Chat:
+                    case lobby_msg::PrivateMessage:
+                        HandleChat(m[0], m, n);
+                        break;
+                    case lobby_msg::DuelStarted:
+                        HandleDuelStarted(m, n);
+                        break;
+                    case lobby_msg::Propose:
+                        HandleProposal(m, n);
+                        break;
+                    case lobby_msg::DuelStart:
+                        HandleDuelStart(m, n);
+                        break;
+                    case lobby_msg::Reject:
+                    case lobby_msg::Cancel:
+                        HandleProposalAnswer(m[0], m, n);
+                        break;
+                    case lobby_msg::Timeout:
+                        if (n >= 2) Raise("COMBAT\\TIMEOUT", m[1]);
+                        break;
+                    case lobby_msg::SearchOff:
+                        autoSearch_ = false;
+                        Raise("LOBBY\\AUTOSEARCHOFF", 0);
+                        break;
+                    default:
+                        break;
                 }
             }
         } catch (const std::exception& e) {
@@ -663,33 +689,36 @@ std::string TLobbyClient::CodeAndText(const uint8_t* m, size_t n) {
 void TLobbyClient::HandleDuelMessage(const uint8_t* m, size_t n) {
     if (n < 2) return;
     switch (m[1]) {
-    case dmTurn: {
-        if (n < TurnMessageSize) {
-            LogLine("Lobby: turn message of " + std::to_string(n) + " bytes dropped");
-            return;
+        case dmTurn: {
+            if (n < TurnMessageSize) {
+                LogLine("Lobby: turn message of " + std::to_string(n) + " bytes dropped");
+                return;
+            }
+            int32_t card = GetInt32(m + 2), slot = GetInt32(m + 6);
+            if (!ValidWireCard(card) || slot < 0 || slot > SlotCount) {
+                LogLine("Lobby: turn data out of range dropped: " + std::to_string(card) + " " +
+                        std::to_string(slot));
+                return;
+            }
+            // From the mover's side to ours: its slots 1..6 are our 7..12.
+            int mirrored = slot >= 1 && slot <= 6 ? slot + 6 : slot - 6;
+            turnData_ = TTurnData{card, mirrored, m[10]};
+            TTurnData move = turnData_;
+            if (duel_ && duel_->localPlayer == 1) move.Slot = MirrorSlot(mirrored);
+            opponentMove_ = move;
+            Raise("COMBAT\\TURNDATA", 0);
+            break;
         }
-        int32_t card = GetInt32(m + 2), slot = GetInt32(m + 6);
-        if (!ValidWireCard(card) || slot < 0 || slot > SlotCount) {
-            LogLine("Lobby: turn data out of range dropped: " + std::to_string(card) + " " +
-                    std::to_string(slot));
-            return;
-        }
-        // From the mover's side to ours: its slots 1..6 are our 7..12.
-        int mirrored = slot >= 1 && slot <= 6 ? slot + 6 : slot - 6;
-        turnData_ = TTurnData{card, mirrored, m[10]};
-        TTurnData move = turnData_;
-        if (duel_ && duel_->localPlayer == 1) move.Slot = MirrorSlot(mirrored);
-        opponentMove_ = move;
-        Raise("COMBAT\\TURNDATA", 0);
-        break;
-    }
-    case dmSurrender: Raise("COMBAT\\SURRENDERED", 0); break;
-    case dmChat:
-        chatText_.assign(reinterpret_cast<const char*>(m + 2), n - 2);
-        PushBounded(chatTexts_, chatText_);
-        Raise("COMBAT\\CHATMSG", 2);
-        break;
-    default: break;
+        case dmSurrender:
+            Raise("COMBAT\\SURRENDERED", 0);
+            break;
+        case dmChat:
+            chatText_.assign(reinterpret_cast<const char*>(m + 2), n - 2);
+            PushBounded(chatTexts_, chatText_);
+            Raise("COMBAT\\CHATMSG", 2);
+            break;
+        default:
+            break;
     }
 }
 
@@ -810,7 +839,8 @@ void TLobbyClient::HandleDuelStarted(const uint8_t* m, size_t n) {
         players_[size - 1].partner = a;
     } else if (size >= 2) {
         LogLine("Error DS1: " + std::to_string(size - 2) + " " +
-                std::to_string(players_[size - 2].id) + " " + std::to_string(players_[size - 1].id));
+                std::to_string(players_[size - 2].id) + " " +
+                std::to_string(players_[size - 1].id));
     } else {
         LogLine("Error DS1: " + std::to_string(static_cast<int>(size) - 2));
     }

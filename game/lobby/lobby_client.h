@@ -64,10 +64,10 @@ struct TProposalEntry {
 enum TProtocolState : int32_t {
     psIdle = 0,
     psConnecting = 1,
-    psPreparing = 2,   // connected, preparing login or account data
-    psWaiting = 3,     // waiting for the server's answer
+    psPreparing = 2,  // connected, preparing login or account data
+    psWaiting = 3,    // waiting for the server's answer
     psAccepted = 4,
-    psRefused = -4,    // LastRefusal() holds the server's code and text
+    psRefused = -4,  // LastRefusal() holds the server's code and text
     psLoggedIn = 5,
     psNoAddress = -1,
     psNoReply = -2,
@@ -85,7 +85,7 @@ struct TNewAccountFields {
 // What the client asks of the program around it. Every hook may be empty.
 struct TLobbyHooks {
     std::function<void(const std::string& name, TEventTag tag)> signal;  // default: Signal
-    std::function<void(const std::string& text)> showMessage;  // default: ShowMessageBox
+    std::function<void(const std::string& text)> showMessage;            // default: ShowMessageBox
     std::function<void()> closeMessage;  // the connecting message, once logged in
     // After the account was made: the new-game screen puts the login into
     // "NewGame\Login" and gives the focus to "NewGame\password".
@@ -207,7 +207,7 @@ public:
     // duel last, in pairs of opponents.
     const std::vector<TChatPlayer>& Players() const { return players_; }
     std::vector<TChatPlayer> PlayersCopy() const;
-    int PlayerIndex(int32_t id) const;  // -1 when not listed
+    int PlayerIndex(int32_t id) const;                 // -1 when not listed
     TProposalEntry IncomingProposal(int index) const;  // 1..100
     TProposalEntry OwnProposal(int index) const;
     bool AutoSearch() const;

@@ -13,29 +13,29 @@ namespace orv {
 // Message types: the first byte of every message. Some numbers mean one thing
 // from the client and another from the server.
 namespace lobby_msg {
-constexpr uint8_t Duel = 0;            // both ways; byte 1 is a TDuelMessageKind
-constexpr uint8_t Login = 10;          // client: login record; server: the answer
-constexpr uint8_t NewAccount = 11;     // client: new-account record; server: the answer
-constexpr uint8_t PlayerInfo = 12;     // client: [1..4] id; server: [1..293] player info record
-constexpr uint8_t Profile = 14;        // client: [1..168] profile record
-constexpr uint8_t Error = 14;          // server: [1] code, [2..] text
-constexpr uint8_t Notice = 16;         // server: [1] flag, [2..] text (flag 0: an error)
-constexpr uint8_t PlayerList = 20;     // client: ask; server: the list
-constexpr uint8_t EnterLobby = 21;     // client: [1] = 1
-constexpr uint8_t PlayerEntered = 21;  // server: [2..26] player record
-constexpr uint8_t PlayerLeft = 22;     // server: [2..5] id
-constexpr uint8_t Chat = 23;           // client: [1..] text; server: sender, 0, text
-constexpr uint8_t PrivateChat = 24;    // client: recipient, 0, text
-constexpr uint8_t PrivateMessage = 25; // server: sender, 0, text
-constexpr uint8_t DuelStarted = 26;    // server: [2..5] A, [6..9] B
-constexpr uint8_t Propose = 30;        // client: [1] kind, [2..5] player; server: a proposal to you
-constexpr uint8_t Accept = 31;         // client: [1] kind, [2..5] proposer
-constexpr uint8_t DuelStart = 31;      // server: opponent, portraits, start record
-constexpr uint8_t Reject = 32;         // both: [1] kind, [2..5] player
-constexpr uint8_t Cancel = 35;         // both: [1] kind, [2..5] player
-constexpr uint8_t Timeout = 37;        // server: [1] value
-constexpr uint8_t SearchOn = 62;       // client
-constexpr uint8_t SearchOff = 63;      // client: stop searching; server: search ended
+constexpr uint8_t Duel = 0;             // both ways; byte 1 is a TDuelMessageKind
+constexpr uint8_t Login = 10;           // client: login record; server: the answer
+constexpr uint8_t NewAccount = 11;      // client: new-account record; server: the answer
+constexpr uint8_t PlayerInfo = 12;      // client: [1..4] id; server: [1..293] player info record
+constexpr uint8_t Profile = 14;         // client: [1..168] profile record
+constexpr uint8_t Error = 14;           // server: [1] code, [2..] text
+constexpr uint8_t Notice = 16;          // server: [1] flag, [2..] text (flag 0: an error)
+constexpr uint8_t PlayerList = 20;      // client: ask; server: the list
+constexpr uint8_t EnterLobby = 21;      // client: [1] = 1
+constexpr uint8_t PlayerEntered = 21;   // server: [2..26] player record
+constexpr uint8_t PlayerLeft = 22;      // server: [2..5] id
+constexpr uint8_t Chat = 23;            // client: [1..] text; server: sender, 0, text
+constexpr uint8_t PrivateChat = 24;     // client: recipient, 0, text
+constexpr uint8_t PrivateMessage = 25;  // server: sender, 0, text
+constexpr uint8_t DuelStarted = 26;     // server: [2..5] A, [6..9] B
+constexpr uint8_t Propose = 30;    // client: [1] kind, [2..5] player; server: a proposal to you
+constexpr uint8_t Accept = 31;     // client: [1] kind, [2..5] proposer
+constexpr uint8_t DuelStart = 31;  // server: opponent, portraits, start record
+constexpr uint8_t Reject = 32;     // both: [1] kind, [2..5] player
+constexpr uint8_t Cancel = 35;     // both: [1] kind, [2..5] player
+constexpr uint8_t Timeout = 37;    // server: [1] value
+constexpr uint8_t SearchOn = 62;   // client
+constexpr uint8_t SearchOff = 63;  // client: stop searching; server: search ended
 }  // namespace lobby_msg
 
 // Byte 1 of a duel message (type 0).
@@ -51,21 +51,21 @@ constexpr uint8_t TimeoutWarning = 15;  // seconds left
 constexpr uint8_t TimeoutOpponentLost = 255;
 
 // Sizes and offsets of the messages.
-constexpr size_t TurnMessageSize = 11;      // 0, 1, card, slot, power
+constexpr size_t TurnMessageSize = 11;  // 0, 1, card, slot, power
 constexpr size_t PlayerRecordWireSize = 25;
-constexpr size_t PlayerListHeader = 39;     // records from here on
+constexpr size_t PlayerListHeader = 39;  // records from here on
 constexpr size_t PlayerListOwnId = 25;
 constexpr size_t PlayerListCount = 31;
-constexpr size_t MaxListedPlayers = 255;    // the count is one byte
+constexpr size_t MaxListedPlayers = 255;  // the count is one byte
 constexpr size_t PlayerEnteredSize = 2 + PlayerRecordWireSize;
 constexpr size_t PlayerInfoSize = 293;
 constexpr size_t ProfileSize = 168;
 constexpr size_t LoginRecordSize = 150;
 constexpr size_t NewAccountRecordSize = 225;
-constexpr size_t DuelStartHeader = 15;      // the start record follows
+constexpr size_t DuelStartHeader = 15;  // the start record follows
 constexpr size_t ProposalMessageSize = 6;
-constexpr int MaxProposals = 100;           // entries 1..100 on each side
-constexpr uint8_t LoginMarker = 90;         // 'Z'
+constexpr int MaxProposals = 100;    // entries 1..100 on each side
+constexpr uint8_t LoginMarker = 90;  // 'Z'
 constexpr uint8_t ProtocolNumber = 220;
 constexpr const char* ClientVersion = "0.9";
 
@@ -76,7 +76,7 @@ constexpr size_t MaxChatText = 255;
 // error messages (14). The texts are the server's; the client shows what it
 // receives.
 enum TLobbyError : uint8_t {
-    leWrongLogin = 1,         // unknown account or wrong password (one text for both)
+    leWrongLogin = 1,  // unknown account or wrong password (one text for both)
     leNameTaken = 2,
     leBadName = 3,
     leBadPassword = 4,

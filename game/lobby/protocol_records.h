@@ -39,8 +39,8 @@ struct TPlayerInfo {
     std::string email;     // 31; sent only to the account's owner
     std::string fullName;  // 31
     int32_t age = 0;
-    std::string location;  // 31
-    std::string about;     // 63
+    std::string location;      // 31
+    std::string about;         // 63
     int32_t secondFigure = 0;  // rated duels won
     int32_t level = 0;
     bool operator==(const TPlayerInfo&) const = default;
@@ -82,7 +82,7 @@ struct TNewAccountRecord {
     uint8_t portrait = 1;
     std::string email, fullName;  // 31 each
     int32_t age = 0;
-    std::string location;  // 31
+    std::string location;    // 31
     TPasswordBlock block{};  // at offset 193
 };
 std::array<uint8_t, NewAccountRecordSize> EncodeNewAccountRecord(const TNewAccountRecord& r);

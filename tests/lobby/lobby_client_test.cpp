@@ -123,9 +123,8 @@ public:
     void Deliver(const std::vector<uint8_t>& m) { client->Dispatch(m.data(), m.size()); }
 
     int Count(const std::string& name) const {
-        return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const auto& e) {
-            return SameText(e.first, name);
-        }));
+        return static_cast<int>(std::count_if(
+            events.begin(), events.end(), [&](const auto& e) { return SameText(e.first, name); }));
     }
     TEventTag LastTag(const std::string& name) const {
         for (auto it = events.rbegin(); it != events.rend(); ++it)
@@ -176,9 +175,8 @@ TEST(LobbyClient, AnswersCountOnlyWhileSomebodyWaits) {
     EXPECT_TRUE(h.client->LoggedIn());
     EXPECT_EQ(h.Count("UI\\NEWGAME\\LOGGED"), 1);
     // The login record went out, then EnterLobby: 21 with 1, and 20.
-    ASSERT_TRUE(h.LoopUntil([&] {
-        return h.received.size() >= 3 && h.received.back()[0] == lobby_msg::PlayerList;
-    }));
+    ASSERT_TRUE(h.LoopUntil(
+        [&] { return h.received.size() >= 3 && h.received.back()[0] == lobby_msg::PlayerList; }));
     size_t n = h.received.size();
     EXPECT_EQ(h.received[n - 3][0], lobby_msg::Login);
     EXPECT_EQ(h.received[n - 3].size(), 1 + LoginRecordSize);
@@ -252,8 +250,11 @@ TEST(LobbyClient, ProposalsAreKeptOncePerKindAndPlayer) {
 TEST(LobbyClient, ThePlayerListPutsThisPlayerFirstAndPairsTheDuellists) {
     TClientHarness h;
     h.LogIn("cid");
-    h.Deliver(PlayerList(3, {{1, "Ann", false}, {2, "Bob", true}, {3, "Cid", false},
-                             {4, "Dan", true}, {5, "Eve", false}}));
+    h.Deliver(PlayerList(3, {{1, "Ann", false},
+                             {2, "Bob", true},
+                             {3, "Cid", false},
+                             {4, "Dan", true},
+                             {5, "Eve", false}}));
     EXPECT_EQ(h.client->OwnPlayerId(), 3);
     EXPECT_EQ(h.Ids(), (std::vector<int32_t>{3, 2, 1, 4, 5}));
     std::vector<TChatPlayer> list = h.client->PlayersCopy();
@@ -270,8 +271,12 @@ TEST(LobbyClient, ThePlayerListPutsThisPlayerFirstAndPairsTheDuellists) {
 TEST(LobbyClient, DuelStartedMovesThePairToTheEnd) {
     TClientHarness h;
     h.LogIn("Me");
-    h.Deliver(PlayerList(10, {{10, "Me", false}, {11, "P1", false}, {12, "A", false},
-                              {13, "P3", false}, {14, "B", false}, {15, "P5", false}}));
+    h.Deliver(PlayerList(10, {{10, "Me", false},
+                              {11, "P1", false},
+                              {12, "A", false},
+                              {13, "P3", false},
+                              {14, "B", false},
+                              {15, "P5", false}}));
     h.Deliver(std::vector<uint8_t>{lobby_msg::DuelStarted, 0} + Int32(12) + Int32(14));
     EXPECT_EQ(h.Ids(), (std::vector<int32_t>{10, 11, 13, 15, 12, 14}));
     std::vector<TChatPlayer> list = h.client->PlayersCopy();
@@ -287,8 +292,8 @@ TEST(LobbyClient, DuelStartedMovesThePairToTheEnd) {
 TEST(LobbyClient, PlayersEnterReturnAndLeave) {
     TClientHarness h;
     h.LogIn("Me");
-    h.Deliver(PlayerList(10, {{10, "Me", false}, {11, "Ann", false}, {12, "Bob", true},
-                              {13, "Cid", true}}));
+    h.Deliver(PlayerList(
+        10, {{10, "Me", false}, {11, "Ann", false}, {12, "Bob", true}, {13, "Cid", true}}));
     auto entered = [](int32_t id, const char* name) {
         std::vector<uint8_t> m(PlayerEnteredSize, 0);
         m[0] = lobby_msg::PlayerEntered;
@@ -452,7 +457,8 @@ TEST(LobbyClient, LongPasswordsAndMissingKeysStopTheLoginBeforeItConnects) {
     o.serverConfigPath = "";
     TClientHarness noKey(o, false);
     noKey.client->Login("Ann", "secret1");
-    EXPECT_EQ(noKey.boxes, std::vector<std::string>{"Error: server.cfg holds no key of the server"});
+    EXPECT_EQ(noKey.boxes,
+              std::vector<std::string>{"Error: server.cfg holds no key of the server"});
     EXPECT_EQ(noKey.client->ConnectionId(), NoConnection);
 }
 

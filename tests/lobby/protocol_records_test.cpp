@@ -38,10 +38,10 @@ TEST(ProtocolRecords, LoginRecordLayoutUnderTheScrambling) {
         size_t offset;
         uint8_t value;
     };
-    for (Case c : {Case{0, 90}, Case{1, 220}, Case{2, 3}, Case{3, 'A'}, Case{18, 0x44},
-                   Case{21, 0x11}, Case{54, 90}, Case{55, 0}, Case{60, 1}, Case{91, 32},
-                   Case{92, 0xAB}, Case{107, 0xAB}, Case{108, 0}, Case{140, 3}, Case{141, '0'},
-                   Case{143, '9'}}) {
+    for (Case c :
+         {Case{0, 90}, Case{1, 220}, Case{2, 3}, Case{3, 'A'}, Case{18, 0x44}, Case{21, 0x11},
+          Case{54, 90}, Case{55, 0}, Case{60, 1}, Case{91, 32}, Case{92, 0xAB}, Case{107, 0xAB},
+          Case{108, 0}, Case{140, 3}, Case{141, '0'}, Case{143, '9'}}) {
         EXPECT_EQ(plain[c.offset], c.value) << "offset " << c.offset;
     }
     TLoginRecord back;
@@ -117,7 +117,10 @@ TEST(ProtocolRules, NamesLevelsAndChatText) {
     for (Case c : {Case{2, 5, true}, Case{2, 6, false}, Case{2, 13, false}, Case{8, 16, true},
                    Case{8, 17, false}, Case{10, 20, true}, Case{10, 21, false}, Case{5, 5, true}})
         EXPECT_EQ(LevelsClose(c.a, c.b), c.close) << c.a << " " << c.b;
-    EXPECT_EQ(CleanChatText(std::string("a\0b\x01" "c\x7F\r\n", 8)), "abc");
+    EXPECT_EQ(CleanChatText(std::string("a\0b\x01"
+                                        "c\x7F\r\n",
+                                        8)),
+              "abc");
     EXPECT_EQ(CleanChatText(std::string(400, 'z')).size(), MaxChatText);
 }
 

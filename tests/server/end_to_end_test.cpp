@@ -118,9 +118,7 @@ TEST(LobbyEndToEnd, TwoPlayersChatAndPlayAWholeDuelOverALossyLoopback) {
         }
         return done();
     };
-    auto failures = [&] {
-        return ann.Player().FailureText() + " / " + bob.Player().FailureText();
-    };
+    auto failures = [&] { return ann.Player().FailureText() + " / " + bob.Player().FailureText(); };
 
     // Accounts, logins, and each in the other's list.
     ASSERT_TRUE(pollUntil(
@@ -133,7 +131,11 @@ TEST(LobbyEndToEnd, TwoPlayersChatAndPlayAWholeDuelOverALossyLoopback) {
 
     // Chat: the server writes the sender itself and strips control bytes,
     // so nobody can speak for another player or plant a link.
-    ann.Client().SendChat("hello \x01" "ACCEPT=1\x01" "accept\x01", "");
+    ann.Client().SendChat(
+        "hello \x01"
+        "ACCEPT=1\x01"
+        "accept\x01",
+        "");
     bob.Client().SendChat("psst", "Ann");
     bob.Client().SendChat(std::string("Ann\0I give up", 13), "");
     const std::string fromAnn("Ann\0hello ACCEPT=1accept", 24);
@@ -189,8 +191,8 @@ TEST(LobbyEndToEnd, TheProgramsClientLogsInThroughTheEventManager) {
     TServerPrivateKey key = TestServerKey();
     TServerConfig config = FastServerConfig();
     TAccountStore store(dir + "/lobby.db");
-    ASSERT_TRUE(store.CreateAccount("Ann", TPasswordHasher::HashNow("secret1", config.hash),
-                                    TProfile{}));
+    ASSERT_TRUE(
+        store.CreateAccount("Ann", TPasswordHasher::HashNow("secret1", config.hash), TProfile{}));
     TLobbyServer server(config, key, store,
                         std::make_unique<UDPSocket2>(0, MakeAddress(127, 0, 0, 1)));
     std::atomic<bool> stop{false};

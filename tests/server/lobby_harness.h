@@ -99,8 +99,8 @@ class TLobbyHarness {
 public:
     explicit TLobbyHarness(TServerConfig config = FastServerConfig())
         : wire([this] { return now; }), folder(TestFolder()), store(folder + "/lobby.db") {
-        server = std::make_unique<TLobbyServer>(config, TestServerKey(), store,
-                                                wire.Open(ServerIp(), 4996), [this] { return now; });
+        server = std::make_unique<TLobbyServer>(
+            config, TestServerKey(), store, wire.Open(ServerIp(), 4996), [this] { return now; });
     }
 
     static uint32_t ServerIp() { return MakeAddress(10, 0, 0, 1); }

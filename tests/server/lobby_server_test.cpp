@@ -79,8 +79,8 @@ TEST(LobbyServer, AccountsAndLogins) {
         EXPECT_EQ(h.Login(s, k.login, k.password), k.ok);
         if (!k.ok) {
             EXPECT_EQ(s.client->State(), psRefused);
-            EXPECT_TRUE(HasBox(s, "Error " + std::to_string(leWrongLogin) + ": " +
-                                      LobbyErrorText(leWrongLogin)));
+            EXPECT_TRUE(HasBox(
+                s, "Error " + std::to_string(leWrongLogin) + ": " + LobbyErrorText(leWrongLogin)));
         }
     }
 }
@@ -102,7 +102,8 @@ TEST(LobbyServer, RefusesWhatTheClientWouldNeverSend) {
         // A digest that does not belong to the block's password.
         {LoginMessage("Eve", "secret1", key, 1), lobby_msg::Login, leDamagedRequest},
         // Not scrambled: the markers are wrong.
-        {std::vector<uint8_t>(1 + LoginRecordSize, lobby_msg::Login), lobby_msg::Login, leOldClient},
+        {std::vector<uint8_t>(1 + LoginRecordSize, lobby_msg::Login), lobby_msg::Login,
+         leOldClient},
     };
     for (const Case& k : cases) {
         raw.got.clear();
@@ -178,7 +179,10 @@ TEST(LobbyServer, ChatCarriesTheTrueSenderAndNoControlBytes) {
     TClientSide& ann = h.Player("Ann");
     TClientSide& bob = h.Player("Bob");
     ASSERT_TRUE(h.LoopUntil([&] { return ann.Lists("Bob"); }));
-    bob.client->SendChat(std::string("Ann\0pay me \x01LINK=1\x01" "here\x01", 24), "");
+    bob.client->SendChat(std::string("Ann\0pay me \x01LINK=1\x01"
+                                     "here\x01",
+                                     24),
+                         "");
     ASSERT_TRUE(h.LoopUntil([&] { return ann.Count("LOBBY\\ADDSTRING") > 0; }));
     EXPECT_EQ(ann.client->ChatText(), std::string("Bob\0Annpay me LINK=1here", 24));
     EXPECT_EQ(ann.LastTag("LOBBY\\ADDSTRING"), lobby_msg::Chat);
@@ -211,7 +215,9 @@ TEST(LobbyServer, ProfilesAreChangedByTheirOwnerAndHideTheEmail) {
     TProfile p;
     p.portrait = 3;
     p.email = "bob@example.org";
-    p.fullName = "Bob \x01" "Builder";
+    p.fullName =
+        "Bob \x01"
+        "Builder";
     p.age = 300;
     p.about = "hi";
     bob.client->UpdateProfile(p);
@@ -362,7 +368,8 @@ TEST(LobbyServer, MovesPassOnWithTheServersOwnFigures) {
         sides[m]->client->SendTurn(move.Card, t.Slot, t.Power);
         TClientSide& other = *sides[1 - m];
         std::optional<TTurnData> got;
-        ASSERT_TRUE(h.LoopUntil([&] { return (got = other.client->TakeOpponentMove()).has_value(); }));
+        ASSERT_TRUE(
+            h.LoopUntil([&] { return (got = other.client->TakeOpponentMove()).has_value(); }));
         EXPECT_EQ(got->Card, move.Card);
         if (t.Slot != 0) {
             EXPECT_EQ(got->Slot, t.Slot);
@@ -465,7 +472,8 @@ TEST(LobbyServer, SurrenderLeavingAndBrokenLinksDecideTheDuel) {
         Way way;
         const char* reason;
     };
-    for (const Case& k : {Case{Surrender, "surrender"}, Case{Leave, "left"}, Case{Silence, "link"}}) {
+    for (const Case& k :
+         {Case{Surrender, "surrender"}, Case{Leave, "left"}, Case{Silence, "link"}}) {
         SCOPED_TRACE(k.reason);
         TLobbyHarness h;
         TClientSide& ann = h.Player("Ann");

@@ -67,9 +67,9 @@ uint16_t FreePort() {
 TEST(LobbyTools, InitMakesTheDataFolder) {
     std::string folder = TestFolder();
     std::string dir = folder + "/data";
-    TProcessResult r = RunProcess({Bin("orvandel-lobbyd"), "--init", dir, "--host", "10.1.2.3",
-                                   "--port", "5000"},
-                                  {}, folder);
+    TProcessResult r =
+        RunProcess({Bin("orvandel-lobbyd"), "--init", dir, "--host", "10.1.2.3", "--port", "5000"},
+                   {}, folder);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::istringstream lines(r.out);
     std::string address, key;
@@ -104,8 +104,7 @@ TEST(LobbyTools, BadCommandLinesFailWithOneLine) {
     };
     for (const Case& c : {Case{{}, "no data folder"}, Case{{"--port", "0", dir}, "--port"},
                           Case{{"--frobnicate"}, "unknown option"},
-                          Case{{dir + "/missing"}, "no data folder"},
-                          Case{{dir}, "lobbyd.ctl"}}) {
+                          Case{{dir + "/missing"}, "no data folder"}, Case{{dir}, "lobbyd.ctl"}}) {
         std::vector<std::string> args{Bin("orvandel-lobbyd")};
         args.insert(args.end(), c.args.begin(), c.args.end());
         TProcessResult r = RunProcess(args, {}, dir);
@@ -135,10 +134,10 @@ TEST(LobbyTools, TwoOnlinePlayersPlayOnARunningServer) {
 
     std::string address = "127.0.0.1:" + std::to_string(port);
     auto player = [&](const std::string& login) {
-        return Spawn({Bin("orvandel-duel"), "online", "--server", address, "--login", login,
-                      "--password", "pw-" + login, "--create", "--level", "0", "--config",
-                      dir + "/server.cfg", "--json"},
-                     folder + "/" + login + ".out");
+        return Spawn(
+            {Bin("orvandel-duel"), "online", "--server", address, "--login", login, "--password",
+             "pw-" + login, "--create", "--level", "0", "--config", dir + "/server.cfg", "--json"},
+            folder + "/" + login + ".out");
     };
     pid_t ann = player("Ann"), bob = player("Bob");
     int annExit = Wait(ann), bobExit = Wait(bob);

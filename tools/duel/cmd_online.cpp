@@ -98,8 +98,8 @@ int RunOnline(const std::vector<std::string>& args, bool json) {
         TFaultRule rule;
         rule.loss = loss;
         rule.seed = seed;
-        socket = std::make_unique<TFaultySocket>(std::move(socket), rule,
-                                                 [] { return TickCount(); });
+        socket =
+            std::make_unique<TFaultySocket>(std::move(socket), rule, [] { return TickCount(); });
     }
     network.Open(std::move(socket));
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +54,8 @@ struct TOptions {
     double chatPerSecond = 20;
     int loginsAtOnce = 32;
     int hashThreads = 0;  // 0: the server's default
+    int perSocket = 250;  // clients sharing one socket of this process
+    int threads = 4;      // threads of this process driving the clients
     uint16_t port = 0;
 };
 
@@ -66,6 +70,7 @@ struct TPlayer {
     std::unique_ptr<THeadlessPlayer> player;
     std::vector<int> nextSeq;  // per sender: the chat line expected next
     int sent = 0;
+    size_t net = 0;  // which of this process's networks it uses
 };
 
 struct TProcessFigures {
@@ -104,12 +109,13 @@ void Usage() {
         "orvandel-lobby-load: a load check of orvandel-lobbyd.\n\n"
         "usage: orvandel-lobby-load [--clients N] [--duels D] [--seconds S] [--chat R]\n"
         "                           [--logins K] [--hash-threads T] [--port P] [--data DIR]\n"
-        "                           [--lobbyd PATH]\n\n"
+        "                           [--per-socket C] [--threads W] [--lobbyd PATH]\n\n"
         "Makes DIR (default: a new folder under /tmp) with N accounts, starts the server\n"
         "on UDP port P of 127.0.0.1, logs in N players (K at a time), keeps D duels going\n"
         "for S seconds while the other players send R chat lines a second in all, then\n"
         "checks that nothing was lost and reports the server's memory and CPU. T sets\n"
-        "the server's password hashing threads (lobbyd.ctl) for the run.\n"
+        "the server's password hashing threads (lobbyd.ctl) for the run; C clients share\n"
+        "one socket of this process (default 250); W threads drive the clients (4).\n"
         "Defaults: 1000 clients, 100 duels, 60 s, 20 lines a second, 32 logins at a time.\n"
         "Exit status 0 when nothing was lost, 1 otherwise or on bad input.\n");
 }
@@ -123,10 +129,32 @@ long Number(const std::string& text, long lo, long hi, const std::string& what) 
     char* end = nullptr;
     long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end || v < lo || v > hi)
-        throw EBadArg(what + " needs a number in " + std::to_string(lo) + ".." + std::to_string(hi));
+        throw EBadArg(what + " needs a number in " + std::to_string(lo) + ".." +
+                      std::to_string(hi));
     return v;
 }
 
+// Datagrams the system dropped for want of room at the sockets on these ports.
+uint64_t SocketDrops(const std::vector<uint16_t>& ports) {
+    std::ifstream in("/proc/net/udp");
+    std::string line;
+    std::getline(in, line);
+    uint64_t drops = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        std::string w;
+        while (fields >> w)
+            f.push_back(w);
+        if (f.size() < 13) continue;
+        size_t colon = f[1].find(':');
+        if (colon == std::string::npos) continue;
+        auto port = static_cast<uint16_t>(std::stoul(f[1].substr(colon + 1), nullptr, 16));
+        if (std::find(ports.begin(), ports.end(), port) != ports.end())
+            drops += std::stoull(f.back());
+    }
+    return drops;
+}
 
 uint16_t FreePort() {
     UDPSocket2 probe(0, MakeAddress(127, 0, 0, 1));
@@ -180,6 +208,159 @@ std::string MoveText(const std::vector<TMove>& moves) {
     return s;
 }
 
+// One thread of the loader: its players, on sockets of their own.
+class TWorker {
+public:
+    TWorker(const TOptions& o, int first, int count, uint16_t port, const TServerPublicKey& key)
+        : options_(o) {
+        size_t sockets = (static_cast<size_t>(count) + o.perSocket - 1) / o.perSocket;
+        byConnection_.resize(sockets);
+        for (size_t k = 0; k < sockets; ++k) {
+            TNetworkOptions no;
+            no.sendBudget = 1 << 20;
+            no.listener = [this, k](const TNetEvent& e) {
+                auto it = byConnection_[k].find(e.connection);
+                if (it != byConnection_[k].end()) it->second->HandleNetEvent(e);
+            };
+            nets_.push_back(std::make_unique<TNetwork>(no));
+            nets_.back()->Open(std::make_unique<UDPSocket2>(0, MakeAddress(127, 0, 0, 1)));
+            ports.push_back(nets_.back()->LocalPort());
+        }
+        for (int i = first; i < first + count; ++i) {
+            auto p = std::make_unique<TPlayer>();
+            p->index = i;
+            p->login = "load" + std::to_string(i);
+            p->duellist = i < 2 * o.duels;
+            p->nextSeq.assign(o.clients, 0);
+            p->net = static_cast<size_t>(i - first) / o.perSocket;
+            TLobbyClientOptions c;
+            c.network = nets_[p->net].get();
+            c.serverAddress = "127.0.0.1:" + std::to_string(port);
+            c.serverKey = key;
+            c.serverConfigPath = "";
+            c.hooks = THeadlessPlayer::Hooks(p->ptr);
+            c.useDefaultHooks = false;
+            p->client = std::make_unique<TLobbyClient>(c);
+            THeadlessOptions h;
+            h.login = p->login;
+            h.password = "load-pass-1";
+            h.games = 0;
+            h.seek = p->duellist;
+            p->player = std::make_unique<THeadlessPlayer>(*p->client, h);
+            p->ptr = p->player.get();
+            if (!p->duellist) talkers_.push_back(p.get());
+            players.push_back(std::move(p));
+        }
+    }
+
+    // Phases the main thread moves through.
+    enum TPhase { Login, Window, Drain, Stop };
+
+    void Start(const std::atomic<int>& phase, int loginsAtOnce, double chatPerSecond) {
+        thread_ = std::thread([this, &phase, loginsAtOnce, chatPerSecond] {
+            Main(phase, loginsAtOnce, chatPerSecond);
+        });
+    }
+    void Join() { thread_.join(); }
+
+    std::vector<std::unique_ptr<TPlayer>> players;
+    std::vector<uint16_t> ports;
+    // Read by the main thread while the worker runs.
+    std::atomic<int> inLobby{0}, failed{0}, inDuel{0};
+    // Read after Join.
+    uint64_t deliveries = 0, outOfOrder = 0;
+    double latencySum = 0, latencyMax = 0;
+
+private:
+    void DrainChat(TPlayer& p) {
+        std::string text;
+        while (p.client->TakeChatText(text)) {
+            size_t zero = text.find('\0');
+            if (zero == std::string::npos || text.compare(zero + 1, 1, "L") != 0) continue;
+            int sender = -1, seq = -1;
+            long long sentAt = 0;
+            if (std::sscanf(text.c_str() + zero + 2, "%d %d %lld", &sender, &seq, &sentAt) != 3 ||
+                sender < 0 || sender >= options_.clients)
+                continue;
+            if (seq != p.nextSeq[sender]) ++outOfOrder;
+            p.nextSeq[sender] = seq + 1;
+            ++deliveries;
+            double latency = static_cast<double>(TickCount() - sentAt);
+            latencySum += latency;
+            latencyMax = std::max(latencyMax, latency);
+        }
+    }
+
+    void Main(const std::atomic<int>& phase, int loginsAtOnce, double chatPerSecond) {
+        size_t started = 0, talker = 0;
+        double chatBudget = 0;
+        int64_t next = TickCount(), lastChat = next;
+        bool stoppedSeeking = false;
+        while (phase.load() != Stop) {
+            int64_t now = TickCount();
+            int lobby = 0, inProgress = 0, bad = 0, duelling = 0;
+            for (size_t i = 0; i < started; ++i) {
+                THeadlessPlayer& h = *players[i]->player;
+                if (h.Failed())
+                    ++bad;
+                else if (h.InLobby() || h.InDuel())
+                    ++lobby;
+                else
+                    ++inProgress;
+                duelling += h.InDuel();
+            }
+            while (inProgress < loginsAtOnce && started < players.size()) {
+                players[started++]->started = true;
+                ++inProgress;
+            }
+            inLobby = lobby;
+            failed = bad;
+            inDuel = duelling;
+            if (phase.load() == Window) {
+                chatBudget += chatPerSecond * static_cast<double>(now - lastChat) / 1000.0;
+                while (chatBudget >= 1 && !talkers_.empty()) {
+                    TPlayer& p = *talkers_[talker++ % talkers_.size()];
+                    chatBudget -= 1;
+                    if (!p.player->InLobby()) continue;
+                    p.client->SendChat("L" + std::to_string(p.index) + " " +
+                                           std::to_string(p.sent) + " " + std::to_string(now),
+                                       "");
+                    ++p.sent;
+                }
+            }
+            lastChat = now;
+            if (phase.load() == Drain && !stoppedSeeking) {
+                for (auto& p : players)
+                    p->player->Seek(false);
+                stoppedSeeking = true;
+            }
+            for (auto& n : nets_)
+                n->Step();
+            for (size_t i = 0; i < started; ++i) {
+                TPlayer& p = *players[i];
+                p.player->Poll();
+                if (!p.registered && p.client->ConnectionId() != NoConnection) {
+                    byConnection_[p.net][p.client->ConnectionId()] = p.client.get();
+                    p.registered = true;
+                }
+                DrainChat(p);
+            }
+            next += LoopSleepMs;
+            now = TickCount();
+            if (next > now)
+                SleepMs(next - now);
+            else
+                next = now;
+        }
+    }
+
+    const TOptions& options_;
+    std::vector<std::unique_ptr<TNetwork>> nets_;
+    std::vector<std::unordered_map<TConnectionId, TLobbyClient*>> byConnection_;
+    std::vector<TPlayer*> talkers_;
+    std::thread thread_;
+};
+
 int Run(const TOptions& o) {
     std::string dir = o.data;
     if (dir.empty()) {
@@ -195,175 +376,98 @@ int Run(const TOptions& o) {
     TServerPublicKey key = Prepare(o, dir, port, config);
     pid_t server = StartServer(o.lobbyd, dir);
 
-    std::unordered_map<TConnectionId, TLobbyClient*> byConnection;
-    TNetworkOptions no;
-    no.sendBudget = 1 << 20;
-    no.listener = [&](const TNetEvent& e) {
-        auto it = byConnection.find(e.connection);
-        if (it != byConnection.end()) it->second->HandleNetEvent(e);
-    };
-    TNetwork net(no);
-    net.Open(std::make_unique<UDPSocket2>(0, MakeAddress(127, 0, 0, 1)));
-
-    std::vector<std::unique_ptr<TPlayer>> players;
-    for (int i = 0; i < o.clients; ++i) {
-        auto p = std::make_unique<TPlayer>();
-        p->index = i;
-        p->login = "load" + std::to_string(i);
-        p->duellist = i < 2 * o.duels;
-        p->nextSeq.assign(o.clients, 0);
-        TLobbyClientOptions c;
-        c.network = &net;
-        c.serverAddress = "127.0.0.1:" + std::to_string(port);
-        c.serverKey = key;
-        c.serverConfigPath = "";
-        c.hooks = THeadlessPlayer::Hooks(p->ptr);
-        c.useDefaultHooks = false;
-        p->client = std::make_unique<TLobbyClient>(c);
-        THeadlessOptions h;
-        h.login = p->login;
-        h.password = "load-pass-1";
-        h.games = 0;
-        h.seek = p->duellist;
-        p->player = std::make_unique<THeadlessPlayer>(*p->client, h);
-        p->ptr = p->player.get();
-        players.push_back(std::move(p));
+    std::vector<std::unique_ptr<TWorker>> workers;
+    int threads = std::min(o.threads, o.clients);
+    for (int t = 0; t < threads; ++t) {
+        int first = o.clients * t / threads, last = o.clients * (t + 1) / threads;
+        workers.push_back(std::make_unique<TWorker>(o, first, last - first, port, key));
     }
-
-    uint64_t deliveries = 0, outOfOrder = 0;
-    double latencySum = 0, latencyMax = 0;
-    auto drainChat = [&](TPlayer& p) {
-        std::string text;
-        while (p.client->TakeChatText(text)) {
-            size_t zero = text.find('\0');
-            if (zero == std::string::npos || text.compare(zero + 1, 1, "L") != 0) continue;
-            int sender = -1, seq = -1;
-            long long sentAt = 0;
-            if (std::sscanf(text.c_str() + zero + 2, "%d %d %lld", &sender, &seq, &sentAt) != 3 ||
-                sender < 0 || sender >= o.clients)
-                continue;
-            if (seq != p.nextSeq[sender]) ++outOfOrder;
-            p.nextSeq[sender] = seq + 1;
-            ++deliveries;
-            double latency = static_cast<double>(TickCount() - sentAt);
-            latencySum += latency;
-            latencyMax = std::max(latencyMax, latency);
-        }
+    std::vector<uint16_t> loaderPorts;
+    size_t sockets = 0;
+    for (auto& w : workers) {
+        loaderPorts.insert(loaderPorts.end(), w->ports.begin(), w->ports.end());
+        sockets += w->ports.size();
+    }
+    auto sum = [&](std::atomic<int> TWorker::*field) {
+        int n = 0;
+        for (auto& w : workers)
+            n += ((*w).*field).load();
+        return n;
     };
-    int64_t next = TickCount();
-    auto pass = [&] {
-        net.Step();
-        for (auto& p : players) {
-            if (!p->started) continue;
-            p->player->Poll();
-            if (!p->registered && p->client->ConnectionId() != NoConnection) {
-                byConnection[p->client->ConnectionId()] = p->client.get();
-                p->registered = true;
-            }
-            drainChat(*p);
-        }
-        next += LoopSleepMs;
-        int64_t now = TickCount();
-        if (next > now)
-            SleepMs(next - now);
-        else
-            next = now;
-    };
-    auto failedCount = [&] {
-        return std::count_if(players.begin(), players.end(),
-                             [](const auto& p) { return p->player->Failed(); });
-    };
+    std::atomic<int> phase{TWorker::Login};
+    int64_t loginStart = TickCount();
+    for (auto& w : workers)
+        w->Start(phase, std::max(1, o.loginsAtOnce / threads), o.chatPerSecond / threads);
 
     // Logins, a few at a time.
-    int64_t loginStart = TickCount();
-    size_t startedCount = 0;
-    for (;;) {
-        int inProgress = 0, inLobby = 0;
-        for (auto& p : players) {
-            if (!p->started) continue;
-            if (p->player->InLobby() || p->player->InDuel())
-                ++inLobby;
-            else if (!p->player->Failed())
-                ++inProgress;
-        }
-        while (inProgress < o.loginsAtOnce && startedCount < players.size()) {
-            players[startedCount++]->started = true;
-            ++inProgress;
-        }
-        if (inLobby + failedCount() >= o.clients) break;
-        if (TickCount() - loginStart > 600000) break;
-        pass();
-    }
+    while (sum(&TWorker::inLobby) + sum(&TWorker::failed) < o.clients &&
+           TickCount() - loginStart < 600000)
+        SleepMs(20);
     double loginSeconds = (TickCount() - loginStart) / 1000.0;
-    int loggedIn = o.clients - static_cast<int>(failedCount());
-    std::printf("logins: %d of %d in %.1f s (%.1f a second; Argon2id %llu passes, %zu KiB, %d threads)\n",
-                loggedIn, o.clients, loginSeconds, loggedIn / std::max(loginSeconds, 0.001),
-                static_cast<unsigned long long>(config.hash.opsLimit), config.hash.memoryBytes >> 10,
-                config.hash.threads);
+    int loggedIn = sum(&TWorker::inLobby);
+    std::printf(
+        "logins: %d of %d in %.1f s (%.1f a second; Argon2id %llu passes, %zu KiB, %d threads)\n",
+        loggedIn, o.clients, loginSeconds, loggedIn / std::max(loginSeconds, 0.001),
+        static_cast<unsigned long long>(config.hash.opsLimit), config.hash.memoryBytes >> 10,
+        config.hash.threads);
     std::fflush(stdout);
 
     // The window: duels going on, chat from the others.
-    std::vector<TPlayer*> talkers;
-    for (auto& p : players)
-        if (!p->duellist) talkers.push_back(p.get());
     TProcessFigures before = ReadProcess(server);
+    uint64_t serverDropsBefore = SocketDrops({port}), loaderDropsBefore = SocketDrops(loaderPorts);
     rusage selfBefore{};
     getrusage(RUSAGE_SELF, &selfBefore);
-    int64_t start = TickCount(), lastSample = start;
-    double chatBudget = 0;
-    size_t talker = 0;
+    int64_t start = TickCount();
+    phase = TWorker::Window;
     int samples = 0, duelsMin = o.duels, duelsMax = 0;
     double duelsSum = 0;
     while (TickCount() - start < o.seconds * 1000LL) {
-        int64_t now = TickCount();
-        chatBudget += o.chatPerSecond * LoopSleepMs / 1000.0;
-        while (chatBudget >= 1 && !talkers.empty()) {
-            TPlayer& p = *talkers[talker++ % talkers.size()];
-            chatBudget -= 1;
-            if (!p.player->InLobby()) continue;
-            p.client->SendChat("L" + std::to_string(p.index) + " " + std::to_string(p.sent) + " " +
-                                   std::to_string(now),
-                               "");
-            ++p.sent;
-        }
-        if (now - lastSample >= 1000) {
-            int inDuel = 0;
-            for (auto& p : players)
-                inDuel += p->player->InDuel();
-            duelsMin = std::min(duelsMin, inDuel / 2);
-            duelsMax = std::max(duelsMax, inDuel / 2);
-            duelsSum += inDuel / 2.0;
-            ++samples;
-            lastSample = now;
-        }
-        pass();
+        SleepMs(1000);
+        int duels = sum(&TWorker::inDuel) / 2;
+        duelsMin = std::min(duelsMin, duels);
+        duelsMax = std::max(duelsMax, duels);
+        duelsSum += duels;
+        ++samples;
     }
     double window = (TickCount() - start) / 1000.0;
     TProcessFigures after = ReadProcess(server);
+    uint64_t serverDrops = SocketDrops({port}) - serverDropsBefore;
+    uint64_t loaderDrops = SocketDrops(loaderPorts) - loaderDropsBefore;
     rusage selfAfter{};
     getrusage(RUSAGE_SELF, &selfAfter);
 
     // The last duels end; the last chat lines arrive.
-    for (auto& p : players)
-        p->player->Seek(false);
+    phase = TWorker::Drain;
     int64_t drainStart = TickCount();
-    while (TickCount() - drainStart < 180000) {
-        bool busy = std::any_of(players.begin(), players.end(),
-                                [](const auto& p) { return p->player->InDuel(); });
-        if (!busy) break;
-        pass();
-    }
-    int64_t quiet = TickCount();
-    while (TickCount() - quiet < 3000)
-        pass();
+    while (sum(&TWorker::inDuel) > 0 && TickCount() - drainStart < 180000)
+        SleepMs(20);
+    SleepMs(3000);
+    phase = TWorker::Stop;
+    for (auto& w : workers)
+        w->Join();
 
+    std::vector<TPlayer*> players;
+    uint64_t deliveries = 0, outOfOrder = 0;
+    double latencySum = 0, latencyMax = 0;
+    for (auto& w : workers) {
+        for (auto& p : w->players)
+            players.push_back(p.get());
+        deliveries += w->deliveries;
+        outOfOrder += w->outOfOrder;
+        latencySum += w->latencySum;
+        latencyMax = std::max(latencyMax, w->latencyMax);
+    }
+    auto failedCount = [&] {
+        return std::count_if(players.begin(), players.end(),
+                             [](const TPlayer* p) { return p->player->Failed(); });
+    };
     uint64_t chatLines = 0, expected = 0, missing = 0;
-    for (auto& p : players)
+    for (TPlayer* p : players)
         chatLines += p->sent;
-    for (auto& r : players) {
+    for (TPlayer* r : players) {
         if (r->player->Failed()) continue;
-        for (auto& s : players) {
-            if (s.get() == r.get()) continue;
+        for (TPlayer* s : players) {
+            if (s == r) continue;
             expected += s->sent;
             if (r->nextSeq[s->index] != s->sent)
                 missing += std::abs(s->sent - r->nextSeq[s->index]);
@@ -377,11 +481,10 @@ int Run(const TOptions& o) {
     // Every duel: both players and the database agree on moves and winner.
     TAccountStore store(JoinPath(dir, ServerDatabaseFile));
     std::unordered_map<std::string, int32_t> ids;
-    for (auto& p : players)
+    for (TPlayer* p : players)
         ids[p->login] = store.FindByLogin(p->login)->id;
     std::map<std::string, int> seen;
-    uint64_t results = 0;
-    for (auto& p : players) {
+    for (TPlayer* p : players) {
         int32_t self = ids[p->login];
         for (const TPlayedDuel& r : p->player->Results()) {
             int32_t other = ids.count(r.opponent) ? ids[r.opponent] : 0;
@@ -389,7 +492,6 @@ int Run(const TOptions& o) {
             int32_t second = r.localPlayer == 0 ? other : self;
             seen[std::to_string(first) + "-" + std::to_string(second) + " " +
                  std::to_string(r.winner) + " " + MoveText(r.moves)]++;
-            ++results;
         }
     }
     std::vector<TDuelResult> duels = store.Duels();
@@ -406,8 +508,8 @@ int Run(const TOptions& o) {
     for (const auto& [k, count] : seen)
         if (count != 0) ++disagreements;
 
-    std::printf("duels at once: min %d, mean %.1f, max %d; %zu duels stored, %llu moves\n", duelsMin,
-                samples ? duelsSum / samples : 0.0, duelsMax, duels.size(),
+    std::printf("duels at once: min %d, mean %.1f, max %d; %zu duels stored, %llu moves\n",
+                duelsMin, samples ? duelsSum / samples : 0.0, duelsMax, duels.size(),
                 static_cast<unsigned long long>(moves));
     std::printf("chat: %llu lines, %llu deliveries of %llu, latency mean %.0f ms, max %.0f ms\n",
                 static_cast<unsigned long long>(chatLines),
@@ -418,19 +520,24 @@ int Run(const TOptions& o) {
         return r.ru_utime.tv_sec + r.ru_stime.tv_sec +
                (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
     };
-    std::printf("server: %.1f MiB resident at the end of the window (peak %.1f MiB), "
-                "%.2f CPU seconds a second in the window\n",
-                after.rssKb / 1024.0, after.peakKb / 1024.0,
-                (after.cpuSeconds - before.cpuSeconds) / window);
-    std::printf("this loader: %.2f CPU seconds a second in the window\n",
-                (cpu(selfAfter) - cpu(selfBefore)) / window);
-    std::printf("lost: %llu chat lines, %llu out of order, %llu duels in disagreement, "
-                "%llu duels not won by play, %zd players failed\n",
-                static_cast<unsigned long long>(missing),
-                static_cast<unsigned long long>(outOfOrder),
-                static_cast<unsigned long long>(disagreements),
-                static_cast<unsigned long long>(notWon), failedCount());
-    for (auto& p : players)
+    std::printf(
+        "server: %.1f MiB resident at the end of the window (peak %.1f MiB), "
+        "%.2f CPU seconds a second in the window\n",
+        after.rssKb / 1024.0, after.peakKb / 1024.0,
+        (after.cpuSeconds - before.cpuSeconds) / window);
+    std::printf("this loader: %.2f CPU seconds a second in the window, %d threads, %zu sockets\n",
+                (cpu(selfAfter) - cpu(selfBefore)) / window, threads, sockets);
+    std::printf(
+        "datagrams the system dropped in the window (full receive buffers, the\n"
+        "transport sent them again): %llu at the server, %llu at this loader\n",
+        static_cast<unsigned long long>(serverDrops), static_cast<unsigned long long>(loaderDrops));
+    std::printf(
+        "lost: %llu chat lines, %llu out of order, %llu duels in disagreement, "
+        "%llu duels not won by play, %zd players failed\n",
+        static_cast<unsigned long long>(missing), static_cast<unsigned long long>(outOfOrder),
+        static_cast<unsigned long long>(disagreements), static_cast<unsigned long long>(notWon),
+        failedCount());
+    for (TPlayer* p : players)
         if (p->player->Failed())
             std::printf("  %s failed: %s\n", p->login.c_str(), p->player->FailureText().c_str());
     bool clean = missing == 0 && outOfOrder == 0 && disagreements == 0 && failedCount() == 0 &&
@@ -467,6 +574,10 @@ int main(int argc, char** argv) {
                 o.loginsAtOnce = static_cast<int>(Number(value(), 1, 1000, a));
             } else if (a == "--hash-threads") {
                 o.hashThreads = static_cast<int>(Number(value(), 1, 64, a));
+            } else if (a == "--threads") {
+                o.threads = static_cast<int>(Number(value(), 1, 64, a));
+            } else if (a == "--per-socket") {
+                o.perSocket = static_cast<int>(Number(value(), 1, 4000, a));
             } else if (a == "--port") {
                 o.port = static_cast<uint16_t>(Number(value(), 1, 65535, a));
             } else if (a == "--data") {
