@@ -29,6 +29,22 @@ enum : uint8_t {
     ChunkList = 14,
 };
 
+bool KnownChunk(uint8_t type) {
+    switch (type) {
+        case ChunkComment:
+        case ChunkInclude:
+        case ChunkSection:
+        case ChunkBool:
+        case ChunkInt:
+        case ChunkReal:
+        case ChunkString:
+        case ChunkList:
+            return true;
+        default:
+            return false;
+    }
+}
+
 uint32_t Mix(uint32_t x) {
     x ^= x >> 16;
     x *= 0x85EBCA6Bu;
@@ -145,6 +161,8 @@ public:
         const std::string parentKey = NodeAs<TNamedValue>(&node)->key + "\\";
         for (uint32_t i = 0; i < count; ++i) {
             uint8_t type = U8();
+            // An unknown type's payload has an unknown layout: nothing more is read.
+            if (!KnownChunk(type)) throw EWarning("Unknown chunk type - new version?");
             if (type == ChunkComment) {
                 node.AddChild(std::make_unique<TCommentLine>(Text()));
                 continue;

@@ -109,12 +109,21 @@ TEST(CtlBinary, ASaltPositionOutOfRangeIsAnInvalidHeader) {
 }
 
 TEST(CtlBinary, ABadChunkTypeIsANewVersion) {
-    auto t = NewFile();
-    try {
-        ReadCtlBinary(PackCtlBinary(TBody().U32(1).U8(99).Text("x").bytes, 0), *t, 0, Context());
-        ADD_FAILURE();
-    } catch (const EWarning& e) {
-        EXPECT_EQ(e.Text(), "Unknown chunk type - new version?");
+    // Whatever follows the type byte: the payload of an unknown type is not read.
+    const std::string bodies[] = {
+        TBody().U32(1).U8(99).Text("x").bytes,
+        TBody().U32(1).U8(0).U8(0).U8(0).bytes,
+        TBody().U32(1).U8(15).U8(0xFF).U8(0xFF).bytes,
+        TBody().U32(2).U8(11).Text("i").U32(5).U8(4).bytes,
+    };
+    for (const std::string& body : bodies) {
+        auto t = NewFile();
+        try {
+            ReadCtlBinary(PackCtlBinary(body, 0), *t, 0, Context());
+            ADD_FAILURE();
+        } catch (const EWarning& e) {
+            EXPECT_EQ(e.Text(), "Unknown chunk type - new version?");
+        }
     }
 }
 
