@@ -277,10 +277,6 @@ bool AssignCommand(const std::string& command) {
     if (left != "DESIGNER" && ScriptOwns(left)) return false;
     TUILock lock;
     TUICommandState& st = UICommands();
-    if (left == "DESIGNER") {
-        st.designerMode = ScriptStrToBool(value);
-        return true;
-    }
     TUIControl* c = st.currentObject;
     std::string property = left;
     const size_t dot = left.find('.');
@@ -289,6 +285,11 @@ bool AssignCommand(const std::string& command) {
         property = TrimText(left.substr(dot + 1));
         // An empty object part means the selected control, as for script objects.
         if (!object.empty() && object != st.currentName) c = FindControl(object);
+    }
+    // The designer switch comes before every control property and needs no control.
+    if (property == "DESIGNER") {
+        st.designerMode = ScriptStrToBool(value);
+        return true;
     }
     const TPropertyRow* row = c ? FindProperty(property, *c) : nullptr;
     if (!row) return Fail("Wrong attribute name - " + property);

@@ -291,10 +291,22 @@ TEST_F(UICommandsTest, PropertiesWriteTheFieldOnly) {
 }
 
 TEST_F(UICommandsTest, DesignerModeNeedsNoObject) {
-    EXPECT_EQ(Run("DESIGNER=ON"), Lines{});
-    EXPECT_TRUE(UICommands().designerMode);
-    Run("designer=off");
-    EXPECT_FALSE(UICommands().designerMode);
+    Run({"USEPARENT Root", "CREATE UIButton B", "USE NONE"});
+    struct Case {
+        std::string command;
+        bool on;
+    };
+    // The switch is found before any control's properties, whatever object is named.
+    const Case cases[] = {{"DESIGNER=ON", true},
+                          {"designer=off", false},
+                          {"B.DESIGNER=ON", true},
+                          {"Nobody.Designer=OFF", false},
+                          {".DESIGNER= on ", true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.command), Lines{}) << c.command;
+        EXPECT_EQ(UICommands().designerMode, c.on) << c.command;
+    }
+    EXPECT_EQ(Run("DESIGNER?"), Lines{"ON"});
 }
 
 TEST_F(UICommandsTest, HotKeysAreSetFromKeyNames) {
