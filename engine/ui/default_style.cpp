@@ -1,5 +1,6 @@
 #include "engine/ui/default_style.h"
 
+#include <algorithm>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -118,12 +119,12 @@ void DrawHint(TDXPainter8& p, TUIHint& hint) {
     }
     const int64_t e = TickCount() - hint.stateTime;
     int64_t a = hint.Showing() ? 2 * e : 256 - e / 2;
-    if (a <= 0) {
+    if (!hint.Showing() && a <= 0) {
         FreeHintPicture();
         hint.visible = false;
         return;
     }
-    if (a > 256) a = 256;
+    a = std::clamp<int64_t>(a, 0, 256);
     if (!hintPicture) return;
     p.OverrideClipping();
     p.DrawImage(hint.globalRect.left, hint.globalRect.top, hintPicture,

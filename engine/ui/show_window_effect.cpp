@@ -8,7 +8,6 @@
 #include "engine/core/log.h"
 #include "engine/core/math_utils.h"
 #include "engine/events/event_manager.h"
-#include "engine/host/basic_game.h"
 #include "engine/render/dx_painter.h"
 #include "engine/script/console.h"
 #include "engine/ui/control.h"
@@ -24,11 +23,6 @@ namespace {
 
 TColor Faded(int alpha) {
     return static_cast<TColor>(alpha) << 24 | 0x808080;
-}
-
-TDXPainter8* EffectPainter() {
-    if (auto* host = dynamic_cast<TDXPainter8*>(GamePainter())) SetUIPainter(host);
-    return UIPainter();
 }
 
 }  // namespace
@@ -246,7 +240,7 @@ void TShowWindowEffect::DrawStyle(TDXPainter8& p, int g) {
 void TShowWindowEffect::DrawScene() {
     TUILock lock;
     if (Superseded()) return DrawReplacement();
-    TDXPainter8* p = EffectPainter();
+    TDXPainter8* p = UIPainter();
     if (!p) return Finish();
     if (!prepared) MakePicture(*p);
     if (skip) return Finish();

@@ -3,7 +3,6 @@
 #include "engine/core/exceptions.h"
 #include "engine/core/log.h"
 #include "engine/core/math_utils.h"
-#include "engine/host/basic_game.h"
 #include "engine/render/dx_painter.h"
 #include "engine/ui/control.h"
 #include "engine/ui/control_tree.h"
@@ -22,10 +21,13 @@ TTransitionEffect::TTransitionEffect(TUIScene& scene, int32_t duration_, TUIScen
         if (auto* ours = dynamic_cast<TUISceneEffect*>(old.get()); ours && !ours->Superseded()) ours->Supersede();
     }
     scene.SetStatus(SceneActive);
-    if (fromScene.zOrder >= scene.zOrder) {
+    // The new scene is drawn above the old one (equal orders would leave that to the host's list).
+    if (fromScene.zOrder > scene.zOrder) {
         const int32_t z = fromScene.zOrder;
         fromScene.zOrder = scene.zOrder.load();
         scene.zOrder = z;
+    } else if (fromScene.zOrder == scene.zOrder) {
+        scene.zOrder = fromScene.zOrder + 1;
     }
     skip = LegacyAdapter() || RenderTargetFormat(false) == 0;
 }
@@ -69,7 +71,6 @@ void TTransitionEffect::Prepare() {
 void TTransitionEffect::DrawScene() {
     TUILock lock;
     if (Superseded()) return DrawReplacement();
-    if (auto* host = dynamic_cast<TDXPainter8*>(GamePainter())) SetUIPainter(host);
     TDXPainter8* p = UIPainter();
     if (skip || !p) {
         done = true;

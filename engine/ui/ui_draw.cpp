@@ -111,7 +111,8 @@ void DrawTree(TDXPainter8& p, TUIControl& c) {
 }  // namespace
 
 TDXPainter8* UIPainter() {
-    return uiPainter.load();
+    if (TDXPainter8* own = uiPainter.load()) return own;
+    return dynamic_cast<TDXPainter8*>(Painter());
 }
 
 void SetUIPainter(TDXPainter8* painter) {

@@ -12,8 +12,9 @@ namespace orv {
 class TDXPainter8;
 class TUIControl;
 
-// The painter the interface draws with (the host publishes it when its loop
-// starts; tests set their own). None: nothing is drawn.
+// The painter the interface draws with: the one set here (tests), else the
+// program's painter (the host publishes it when its loop starts). None:
+// nothing is drawn.
 TDXPainter8* UIPainter();
 void SetUIPainter(TDXPainter8* painter);
 

@@ -7,8 +7,6 @@
 #include "engine/core/log.h"
 #include "engine/core/timing.h"
 #include "engine/events/event_manager.h"
-#include "engine/host/basic_game.h"
-#include "engine/render/dx_painter.h"
 #include "engine/render/image_manager.h"
 #include "engine/ui/control.h"
 #include "engine/ui/control_tree.h"
@@ -127,7 +125,6 @@ void TUIScene::Render() {
     const int64_t now = TickCount();
     frameTime = static_cast<int32_t>(now - lastRenderTime);
     lastRenderTime = now;
-    if (auto* hostPainter = dynamic_cast<TDXPainter8*>(GamePainter())) SetUIPainter(hostPainter);
     Signal("Scenes\\" + name + "\\BeforeRender", 0);
     if (background) {
         StartTiming(BackgroundTimingSlot);
