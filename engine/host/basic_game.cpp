@@ -347,9 +347,11 @@ void TBasicGame::WaitWithEvents(int64_t ms) {
     do {
         if (frameThread) PumpWindow();
         ProcessQueuedEvents();
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (left > 0) SleepMs(std::min<int64_t>(left, 2));
+        const auto left = end - Clock::now();
+        if (left > Clock::duration::zero()) {
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(left, std::chrono::milliseconds(2)));
+        }
     } while (Clock::now() < end);
 }
 

@@ -37,6 +37,9 @@ TDXGame8::~TDXGame8() {
     // The frame thread uses the members of this class: it ends first.
     try {
         Shutdown();
+        // Drawing made outside a frame thread (tests) goes here, and leaves the program-wide
+        // pointers.
+        if (painterObject_ || textureMan_) ReleaseDrawing();
     } catch (const std::exception& e) {
         LogLineAlways("Host shutdown: " + ExceptionMessage(e));
     }

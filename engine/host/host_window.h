@@ -28,6 +28,7 @@ struct TWindowEvent {
     TWindowEventKind kind = WinExposed;
     int32_t a = 0;
     int32_t b = 0;
+    friend bool operator==(const TWindowEvent&, const TWindowEvent&) = default;
 };
 
 constexpr int KeyboardStateSize = 256;

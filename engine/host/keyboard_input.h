@@ -33,6 +33,7 @@ constexpr int64_t KeyRepeatInterval = 80;
 struct TKeyEvent {
     bool down = false;
     int32_t tag = 0;  // scan code + (modifier byte shl 16)
+    friend bool operator==(const TKeyEvent&, const TKeyEvent&) = default;
 };
 
 class TKeyboardInput {
