@@ -68,12 +68,14 @@ void TBrain::MasterSearch() {
             if (leaves.size() > before) ++lines;
         }
         if (leaves.empty()) return;
+        const int made = NodeCount;
         for (int leaf : leaves) {
             if (Nodes(leaf).Node.FirstChild >= 0) continue;
             if (ShouldStop() || !ExpandNode(leaf)) return;
             for (int n = leaf; n >= 0; n = Nodes(n).Node.Parent)
                 BackupNode(n);
         }
+        if (NodeCount == made) return;  // nothing could be expanded
     }
 }
 
