@@ -250,7 +250,9 @@ std::string RealText(double value) {
 
 void ReadCtlText(const std::string& data, TCtlTree& file, const TCtlReadContext& context) {
     std::vector<std::string> lines;
-    for (size_t start = 0; start <= data.size();) {
+    // Editors on other systems often save a byte order mark; it is not part of the first line.
+    const size_t first = data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (size_t start = first; start <= data.size();) {
         size_t end = data.find('\n', start);
         if (end == std::string::npos) end = data.size();
         lines.push_back(TrimText(data.substr(start, end - start)));

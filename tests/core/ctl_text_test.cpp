@@ -166,6 +166,11 @@ TEST(CtlText, SectionsCommentsAndKeys) {
     EXPECT_EQ(volume->key, "T.CTL:\\OPTIONS\\SOUND STUFF\\VOLUME");
 }
 
+TEST(CtlText, AByteOrderMarkIsNotPartOfTheFirstLine) {
+    auto t = Read("\xEF\xBB\xBF$Section options\n  vidmode 2\n$EndOfSection\n");
+    EXPECT_EQ(Describe(*t), "[options] T.CTL:\\OPTIONS\nvidmode=2:2\n[/options]\n");
+}
+
 TEST(CtlText, AStrayEndOfSectionEndsTheFile) {
     auto t = Read("a 1\n$EndOfSection\nb 2\n");
     EXPECT_EQ(Describe(*t), "a=2:1\n");
