@@ -167,15 +167,22 @@ bool TStyleGroups::Matches(const TButtonStyle& group, const TUIControl& control)
 
 int TStyleGroups::GroupOf(const TUIControl& control) {
     const size_t slot = static_cast<size_t>(reinterpret_cast<uintptr_t>(&control) / 3 % GroupCacheSize);
+    // A group named by the control's style info wins over any list or size.
+    const std::string info = UpperCase(control.styleInfo);
+    auto named = [&](int n) { return !info.empty() && UpperCase(Group(n).name) == info; };
     const int cached = cache_[slot];
-    if (cached > 0 && cached <= GroupCount() && Matches(Group(cached), control)) return cached;
-    for (int n = 1; n <= GroupCount(); ++n) {
-        if (Matches(Group(n), control)) {
-            cache_[slot] = n;
-            return n;
-        }
+    if (cached > 0 && cached <= GroupCount() && Matches(Group(cached), control)) {
+        if (named(cached) || info.empty() || Find(info) == 0) return cached;
     }
-    return 0;
+    int found = 0;
+    for (int n = 1; n <= GroupCount() && found == 0; ++n) {
+        if (named(n)) found = n;
+    }
+    for (int n = 1; n <= GroupCount() && found == 0; ++n) {
+        if (Matches(Group(n), control)) found = n;
+    }
+    if (found) cache_[slot] = found;
+    return found;
 }
 
 std::string TStyleGroups::PictureNumber(const std::string& value, int32_t& number) {
