@@ -54,6 +54,7 @@ struct TOptions {
     double chatPerSecond = 20;
     int loginsAtOnce = 32;
     int hashThreads = 0;  // 0: the server's default
+    int sendBudget = 0;   // 0: the server's default
     int perSocket = 250;  // clients sharing one socket of this process
     int threads = 4;      // threads of this process driving the clients
     uint16_t port = 0;
@@ -108,14 +109,16 @@ void Usage() {
     std::printf(
         "orvandel-lobby-load: a load check of orvandel-lobbyd.\n\n"
         "usage: orvandel-lobby-load [--clients N] [--duels D] [--seconds S] [--chat R]\n"
-        "                           [--logins K] [--hash-threads T] [--port P] [--data DIR]\n"
-        "                           [--per-socket C] [--threads W] [--lobbyd PATH]\n\n"
+        "                           [--logins K] [--hash-threads T] [--send-budget B]\n"
+        "                           [--port P] [--data DIR] [--per-socket C] [--threads W]\n"
+        "                           [--lobbyd PATH]\n\n"
         "Makes DIR (default: a new folder under /tmp) with N accounts, starts the server\n"
         "on UDP port P of 127.0.0.1, logs in N players (K at a time), keeps D duels going\n"
         "for S seconds while the other players send R chat lines a second in all, then\n"
-        "checks that nothing was lost and reports the server's memory and CPU. T sets\n"
-        "the server's password hashing threads (lobbyd.ctl) for the run; C clients share\n"
-        "one socket of this process (default 250); W threads drive the clients (4).\n"
+        "checks that nothing was lost and reports the server's memory and CPU. T and B\n"
+        "set the server's password hashing threads and its send budget a pass\n"
+        "(lobbyd.ctl) for the run; C clients share one socket of this process (250);\n"
+        "W threads drive the clients (4).\n"
         "Defaults: 1000 clients, 100 duels, 60 s, 20 lines a second, 32 logins at a time.\n"
         "Exit status 0 when nothing was lost, 1 otherwise or on bad input.\n");
 }
@@ -169,6 +172,7 @@ TServerPublicKey Prepare(const TOptions& o, const std::string& dir, uint16_t por
     config = ReadServerConfig(JoinPath(dir, ServerConfigFile));
     config.port = port;
     if (o.hashThreads > 0) config.hash.threads = o.hashThreads;
+    if (o.sendBudget > 0) config.sendBudget = o.sendBudget;
     WriteFileAtomic(JoinPath(dir, ServerConfigFile), ServerConfigText(config));
     std::string hash = TPasswordHasher::HashNow("load-pass-1", config.hash);
     TAccountStore store(JoinPath(dir, ServerDatabaseFile));
@@ -262,6 +266,7 @@ public:
         });
     }
     void Join() { thread_.join(); }
+    size_t Talkers() const { return talkers_.size(); }
 
     std::vector<std::unique_ptr<TPlayer>> players;
     std::vector<uint16_t> ports;
@@ -396,8 +401,13 @@ int Run(const TOptions& o) {
     };
     std::atomic<int> phase{TWorker::Login};
     int64_t loginStart = TickCount();
+    // Each thread sends its share of the chat, by the number of its talkers.
+    size_t talkers = 0;
     for (auto& w : workers)
-        w->Start(phase, std::max(1, o.loginsAtOnce / threads), o.chatPerSecond / threads);
+        talkers += w->Talkers();
+    for (auto& w : workers)
+        w->Start(phase, std::max(1, o.loginsAtOnce / threads),
+                 talkers ? o.chatPerSecond * static_cast<double>(w->Talkers()) / talkers : 0);
 
     // Logins, a few at a time.
     while (sum(&TWorker::inLobby) + sum(&TWorker::failed) < o.clients &&
@@ -574,6 +584,8 @@ int main(int argc, char** argv) {
                 o.loginsAtOnce = static_cast<int>(Number(value(), 1, 1000, a));
             } else if (a == "--hash-threads") {
                 o.hashThreads = static_cast<int>(Number(value(), 1, 64, a));
+            } else if (a == "--send-budget") {
+                o.sendBudget = static_cast<int>(Number(value(), 8192, 1 << 24, a));
             } else if (a == "--threads") {
                 o.threads = static_cast<int>(Number(value(), 1, 64, a));
             } else if (a == "--per-socket") {
