@@ -75,7 +75,8 @@ void BM_Think(benchmark::State& state) {
         }
     }
     std::sort(ms.begin(), ms.end());
-    state.SetLabel(std::string(PhaseNames[phase]) + ", " + std::to_string(positions.size()) + " positions");
+    state.SetLabel(std::string(PhaseNames[phase]) + ", " + std::to_string(positions.size()) +
+                   " positions");
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["worst_ms"] = ms.back();
     state.counters["nodes_per_s"] = seconds > 0 ? nodes / seconds : 0;
