@@ -24,13 +24,13 @@
 
 namespace orv {
 
-constexpr int MaxSearchNodes = 120000;    // last pool index of levels 1 to 3
+constexpr int MaxSearchNodes = 120000;    // last pool index a search uses
 constexpr int InitialSearchNodes = 1001;  // nodes made by the first search
 constexpr int MaxNodeMoves = 250;         // children kept per node
 constexpr int MaxPruneChildren = 180;     // children ranked by Prune
 constexpr int MaxRootChildren = 200;      // root children the choice looks at
 constexpr int AIWinScore = 24000;
-constexpr int MasterLevel = 4;  // opt-in level above the three of the menus
+constexpr int MasterLevel = MaxComputerLevel;  // opt-in level above the three of the menus
 constexpr int CardValueCount = 54;
 
 // A move word: slot * 256 + card id + 1 (0 = the pass).
@@ -52,7 +52,8 @@ public:
     TBrain& operator=(const TBrain&) = delete;
 
     // Set by the caller before each Think: the level (the Controller of the
-    // player to move, 1..3, or MasterLevel), the campaign mission number
+    // player to move, 1..3, or MasterLevel; others search and choose as 3),
+    // the campaign mission number
     // (above 0: the brain sees the opponent's books) and W9 (60 outside the
     // campaign, 20 in it).
     int32_t Level = 3;
@@ -141,7 +142,8 @@ public:
     // stops expanding and chooses from the tree it has. Cleared when that
     // search ends.
     void RequestStop() { stop_ = true; }
-    // The budget of the Master level in real milliseconds (0: nodes only).
+    // The time budget of the Master level in milliseconds of the program's
+    // clock (0, or a manual clock that stands still: the pool alone limits it).
     double MasterBudgetMs = 700;
 
 protected:
