@@ -166,9 +166,17 @@ TEST_F(EffectsTest, EveryShowStyleLandsOnItsCurveAndEndsOnTime) {
         HostFrame({scene.get()}, 20);
         EXPECT_EQ(scene->Effect(), nullptr);
         EXPECT_EQ(test::ReadScreen(area), itself);
-        StartShowWindowEffect(*scene, style, HideWindow, 0);
-        HostFrame({scene.get()}, 20);
+        // Hidden the same way: still there when its time is up, frozen the frame after.
+        StartShowWindowEffect(*scene, style, HideWindow, Duration);
+        effect = scene->Effect();
+        HostFrame({scene.get()}, 0);
+        HostFrame({scene.get()}, Duration);
+        EXPECT_EQ(scene->status, SceneActive);
+        HostFrame({scene.get()}, 1);
+        EXPECT_TRUE(effect->done);
         EXPECT_EQ(scene->status, SceneFrozen);
+        HostFrame({scene.get()}, 20);
+        EXPECT_EQ(test::ReadScreen(area), std::vector<uint32_t>(itself.size(), Background));
     }
 }
 

@@ -5,10 +5,11 @@ if(TARGET orv_scenes OR (EXISTS ${CMAKE_SOURCE_DIR}/engine/host/CMakeLists.txt
                          AND (NOT ORV_MODULES OR "host" IN_LIST ORV_MODULES)))
   orv_test(ui_scene_test
     SOURCES
+      lock_order_test.cpp
       modal_effects_test.cpp
       scene_routing_test.cpp
       ui_dump_test.cpp
-    DEPS orv_scenes)
+    DEPS orv_scenes orv_host)
 
   if(TARGET orv_platform_gl AND TARGET orv_fonts)
     find_package(PkgConfig REQUIRED)
