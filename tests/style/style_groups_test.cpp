@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "engine/core/exceptions.h"
 #include "engine/render/memory_device.h"
@@ -162,6 +164,12 @@ TEST_F(StyleGroupsTest, PicturesAreNumberedOncePerName) {
 }
 
 TEST_F(StyleGroupsTest, ThePictureTableHolds200) {
+    // A folder of one picture: looking for the missing ones is quick there.
+    const std::filesystem::path folder = std::filesystem::path(std::getenv("ORV_TEST_TMP")) / "one-picture";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(SourceDir() + "/data/images/cstyle/mbok.png", folder / "mbok.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    G().SetFolder(folder.string() + "/");
     int32_t n = 0;
     for (int i = 1; i <= MaxStylePictures - 1; ++i) G().PictureNumber("absent" + std::to_string(i), n);
     EXPECT_EQ(G().PictureCount(), MaxStylePictures - 1);
@@ -209,6 +217,35 @@ TEST_F(StyleGroupsTest, WhichGroupAControlTakes) {
     EXPECT_EQ(G().GroupOf(*play), 0);
     play->styleInfo = "list";
     EXPECT_EQ(G().Group(G().GroupOf(*play)).name, "LIST");
+}
+
+TEST_F(StyleGroupsTest, AScriptMayChangeTheGroupsWhileFramesAreDrawn) {
+    // Scripts run on the control thread while the frame thread draws: new
+    // groups (which move the table) go in under the UI lock that drawing holds.
+    TUIButton* button;
+    {
+        TUILock lock;
+        auto* root = NewControl<TUIControl>(0, 0, 400, 300, nullptr);
+        button = NewControl<TUIButton>(0, 0, 33, 33, "B", "", 1, root);
+    }
+    std::thread script([&] {
+        for (int i = 1; i <= MaxStyleGroups; ++i) {
+            G().Set("G" + std::to_string(i) + "\\WIDTH", "33");
+            G().Set("G" + std::to_string(i) + "\\HEIGHT", std::to_string(i));
+        }
+    });
+    int drawn = 0;
+    while (drawn < 2000) {
+        TUILock lock;
+        const int n = G().GroupOf(*button);
+        if (n > 0) {
+            EXPECT_EQ(G().Group(n).name, "G33");
+        }
+        ++drawn;
+    }
+    script.join();
+    TUILock lock;
+    EXPECT_EQ(G().Group(G().GroupOf(*button)).name, "G33");
 }
 
 TEST_F(StyleGroupsTest, TheObjectAnswersScripts) {
