@@ -253,6 +253,8 @@ TEST_F(StyleGroupsTest, TheObjectAnswersScripts) {
     ExecuteLine("CustomStyle.MBOk\\TIMEUP=150");
     ExecuteLine("CustomStyle.MBOk\\WIDTH=wide");
     EXPECT_EQ(Group("MBOK").timeUp, 150);
+    ExecuteLine("USE CustomStyle; MBOk\\TIMEDOWN=250; USE NONE");
+    EXPECT_EQ(Group("MBOK").timeDown, 250);
     const std::vector<std::string> failures = Failures();
     ASSERT_EQ(failures.size(), 2u) << (failures.empty() ? "" : failures[0]);
     EXPECT_NE(failures[1].find("CustomStyle: syntax error at MBOK\\WIDTH=wide"), std::string::npos) << failures[1];
