@@ -269,6 +269,20 @@ TRect TBasicGame::OutputRect() const {
     return outputRect_;
 }
 
+void TBasicGame::SetUIHooks(TUIHooks hooks) {
+    {
+        std::lock_guard guard(hooksLock_);
+        uiHooks_ = hooks;
+    }
+    const TGameSettings s = Settings();
+    if (hooks.setScreen) hooks.setScreen(s.width, s.height);
+}
+
+TUIHooks TBasicGame::UIHooks() const {
+    std::lock_guard guard(hooksLock_);
+    return uiHooks_;
+}
+
 // ---- graphics ----
 
 TGameSettings TBasicGame::Settings() const {
@@ -384,7 +398,7 @@ void TBasicGame::OnFrame() {
         }
         if (alt && keyboard_.Pressed(KeyF1)) {
             WriteFrameLogFile();
-            if (uiHooks_.dumpUI) Guarded("DumpUI: ", uiHooks_.dumpUI);
+            if (const TUIHooks hooks = UIHooks(); hooks.dumpUI) Guarded("DumpUI: ", hooks.dumpUI);
             if (textureManager_) textureManager_->Dump("User request");
         }
         if (alt && (keyboard_.Pressed(KeyEnter) || keyboard_.Pressed(KeyPadEnter))) {

@@ -129,7 +129,9 @@ public:
     // Where "framelog.log" and "capture\" go, and the screenshots.
     void SetDiagnosticsFolder(const std::string& folder) { diagnosticsFolder_ = folder; }
     void SetScreenshotFolder(const std::string& folder) { screenshotFolder_ = folder; }
-    void SetUIHooks(TUIHooks hooks) { uiHooks_ = std::move(hooks); }
+    // Gives the interface the size of the drawing area at once, and whenever the graphics start
+    // again.
+    void SetUIHooks(TUIHooks hooks);
 
     // Scenes topmost first (a copy, under the host lock).
     std::vector<TGameScene*> Scenes();
@@ -229,6 +231,8 @@ protected:
     int64_t screenshotTime_ = 0;
 
     TAsyncTasks tasks_;
+    TUIHooks UIHooks() const;
+    mutable std::mutex hooksLock_;  // guards uiHooks_
     TUIHooks uiHooks_;
     std::string diagnosticsFolder_;
     std::string screenshotFolder_ = "Screenshots";

@@ -52,7 +52,7 @@ std::string TDXGame8::DeviceInfo(int index) {
 void TDXGame8::InitGraph() {
     Signal("Engine\\BeforeInitGraph");
     const TGameSettings s = settings_;
-    if (uiHooks_.setScreen) uiHooks_.setScreen(s.width, s.height);
+    if (const TUIHooks hooks = UIHooks(); hooks.setScreen) hooks.setScreen(s.width, s.height);
     if (!s.windowed)
         LogLineAlways(
             "Exclusive full screen is not offered; the window covers the desktop instead");
@@ -144,13 +144,22 @@ void TDXGame8::PrimeDrawing() {
     }
     p.BeginFrame();
     p.BeginPaint(nullptr);
-    for (uint8_t mode : {ModeAlpha, ModeAdd, ModeNone}) {
-        p.SetMode(mode);
-        p.FillRect(0, 0, 8, 8, 0x80FFFFFFu);
-        p.Rect(0, 0, 8, 8, 0x80FFFFFFu);
-        p.DrawLine(0, 0, 8, 8, 0x80FFFFFFu);
-        for (TDxManagedTexture* image : images)
-            p.DrawImage(0, 0, image, 0xFF808080u);
+    // The states the interface draws with: both colour-write masks (children of
+    // opaque controls keep the target's alpha), the blend modes, both filters.
+    for (bool alphaToo : {true, false}) {
+        p.SetMask(true, alphaToo);
+        for (uint8_t mode : {ModeAlpha, ModeNone}) {
+            p.SetMode(mode);
+            p.FillRect(0, 0, 8, 8, 0x80FFFFFFu);
+            p.FillGradrect(0, 0, 8, 8, 0x80FFFFFFu, 0x80000000u, true);
+            p.DrawLine(0, 0, 8, 8, 0x80FFFFFFu);
+            for (uint8_t filter : {FilterPoint, FilterBilinear}) {
+                p.SetTexMode(0, OpModulate2X, OpModulate, filter);
+                for (TDxManagedTexture* image : images)
+                    p.DrawImage(0, 0, image, 0xFF808080u);
+            }
+        }
+        p.ResetMask();
     }
     p.SetMode(ModeAlpha);
     p.Clear(0, -1, -1);

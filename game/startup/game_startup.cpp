@@ -19,6 +19,7 @@
 #include "engine/platform/gl/gl_device.h"
 #include "engine/platform/window/input_script.h"
 #include "engine/platform/window/sdl_window.h"
+#include "engine/platform/window/window_layer.h"
 #include "engine/render/dx_common.h"
 #include "engine/render/fonts/font_slots.h"
 #include "engine/render/texture_manager.h"
@@ -26,6 +27,7 @@
 #include "engine/script/console.h"
 #include "engine/script/dictionary.h"
 #include "engine/sound/sound_thread.h"
+#include "engine/ui/clipboard.h"
 #include "engine/ui/scene_effect_base.h"
 #include "engine/ui/ui_input.h"
 #include "game/startup/console_scene.h"
@@ -56,6 +58,13 @@ constexpr TCursorEntry GameCursors[] = {
     {CursorDefault, 1, "cursors\\default"},   {CursorClock, 3, "cursors\\clock"},
     {CursorHand, 5, "cursors\\hand"},         {CursorResizeNS, 6, "cursors\\resizeNS"},
     {CursorResizeWE, 6, "cursors\\resizeWE"}, {CursorResizeAll, 6, "cursors\\resizeALL"},
+};
+
+// Edit boxes copy to and paste from the desktop's clipboard.
+class TDesktopClipboard : public TClipboard {
+public:
+    std::optional<std::string> GetText() override { return GetClipboardText(); }
+    void SetText(const std::string& text) override { SetClipboardText(text); }
 };
 
 // What the handlers of this unit reach; set while the game runs (the control
@@ -157,6 +166,7 @@ void LoadBasics(TDXGame8& host) {
     CheckPrimaryAdapter(*host.Graphics());
     host.SetReadyToDraw(true);
     InitUI();
+    SetClipboard(std::make_shared<TDesktopClipboard>());
     consoleScene = std::make_unique<TConsoleScene>(ConsoleFont.font);
     console = consoleScene.get();
     host.AddScene(consoleScene.get());
@@ -174,6 +184,7 @@ void Shutdown(std::unique_ptr<TDXGame8>& host) {
     console = nullptr;
     consoleScene.reset();
     DoneUI();
+    SetClipboard(nullptr);
     host->Stop();
     game = nullptr;
     host.reset();

@@ -236,6 +236,18 @@ TEST_F(FrameLoopTest, TheMouseIsMappedThroughTheOutputRectangle) {
     EXPECT_EQ(scene.lastButton, 21);
 }
 
+TEST_F(FrameLoopTest, TheInterfaceLearnsTheDrawingAreaWhenItsHooksAreSetAndAtEachStart) {
+    std::vector<TPoint> sizes;
+    TGameSettings s;
+    s.width = 1280;
+    s.height = 800;
+    host_->ApplySettings(s);
+    host_->SetUIHooks({[&](int32_t w, int32_t h) { sizes.push_back({w, h}); }, {}});
+    host_->CreateMainWindow();
+    host_->InitGraph();
+    EXPECT_EQ(sizes, (std::vector<TPoint>{{1280, 800}, {1280, 800}}));
+}
+
 TEST_F(FrameLoopTest, TheDefaultCursorIsAlwaysACandidateAndTheHighestIsDrawn) {
     StartDrawing();
     // RegisterCursor finds images through the image manager; the table's own test covers the
