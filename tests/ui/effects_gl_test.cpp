@@ -9,8 +9,10 @@
 #include <numbers>
 
 #include "engine/core/math_utils.h"
+#include "engine/events/event_manager.h"
 #include "engine/render/dx_painter.h"
 #include "engine/ui/default_style.h"
+#include "engine/ui/modal_stack.h"
 #include "engine/ui/show_window_effect.h"
 #include "engine/ui/transition_effect.h"
 #include "engine/ui/ui_draw.h"
@@ -81,6 +83,7 @@ protected:
     void SetUp() override {
         test::UIGraphics();
         ResetUI();
+        ResetModalStack();
         InstallDefaultStyle();
         UIInput() = TUIInputState{};
         scene = std::make_unique<TUIScene>("Wnd", "");
@@ -178,6 +181,32 @@ TEST_F(EffectsTest, EveryShowStyleLandsOnItsCurveAndEndsOnTime) {
         HostFrame({scene.get()}, 20);
         EXPECT_EQ(test::ReadScreen(area), std::vector<uint32_t>(itself.size(), Background));
     }
+}
+
+TEST_F(EffectsTest, OnTheLegacyAdapterEffectsEndAtOnceWithoutDrawing) {
+    std::vector<std::string> events;
+    AddEventHandler("UI\\onEffect", [&](const std::string& name, TEventTag) { events.push_back(name); },
+                    EventImmediate, this);
+    SetLegacyAdapter(true);
+    StartShowWindowEffect(*scene, EffectFade, ShowWindowModal, 450);
+    HostFrame({scene.get()}, 20);
+    EXPECT_TRUE(scene->Effect()->done);
+    for (uint32_t p : test::ReadScreen({X, Y, X + W, Y + H})) ASSERT_EQ(p, Background);
+    // The window is open and modal all the same, and closes the same way.
+    EXPECT_EQ(UI().modalControl, window);
+    HostFrame({scene.get()}, 20);
+    EXPECT_NE(test::ReadScreen({X + 30, Y + 40, X + 31, Y + 41})[0], Background);
+    StartShowWindowEffect(*scene, EffectFade, HideWindow, 400);
+    HostFrame({scene.get()}, 20);
+    EXPECT_EQ(scene->status, SceneFrozen);
+    EXPECT_EQ(UI().modalControl, nullptr);
+    SetLegacyAdapter(false);
+    // Without it, the picture is made at the first frame and says so.
+    StartShowWindowEffect(*scene, EffectFade, ShowWindow, 450);
+    HostFrame({scene.get()}, 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"UI\\onEffect\\ShowModal\\Wnd", "UI\\onEffect\\Hide\\Wnd",
+                                                "UI\\onEffect\\Show\\Wnd"}));
+    RemoveEventHandlers(this);
 }
 
 TEST_F(EffectsTest, AFadingHideDrawsTheWindowAtTheFallingAlpha) {
