@@ -72,8 +72,8 @@ bool PushModal(TUIControl* root) {
     }
     LogStack();
     if (s.entries.size() > ModalStackDepth) {
-        LogLine("ModalStack: " + std::to_string(s.entries.size()) + " modal windows stacked, more than " +
-                std::to_string(ModalStackDepth));
+        LogLine("ModalStack: " + std::to_string(s.entries.size()) +
+                " modal windows stacked, more than " + std::to_string(ModalStackDepth));
     }
     return first;
 }
@@ -108,8 +108,10 @@ std::string ModalStackText() {
     TUILock lock;
     const TModalStack& s = Stack();
     std::string text = "ModalStack: ";
-    for (const TUIControl* c : s.entries) text += ControlName(c) + " > ";
-    return text + "(" + ControlName(UI().modalControl) + ")" + " #" + std::to_string(s.entries.size());
+    for (const TUIControl* c : s.entries)
+        text += ControlName(c) + " > ";
+    return text + "(" + ControlName(UI().modalControl) + ")" + " #" +
+           std::to_string(s.entries.size());
 }
 
 void ResetModalStack() {

@@ -29,20 +29,25 @@ TColor Faded(int alpha) {
 
 const char* ShowModeName(uint8_t mode) {
     switch (mode) {
-        case ShowWindowModal: return "ShowModal";
-        case HideWindow: return "Hide";
-        default: return "Show";
+        case ShowWindowModal:
+            return "ShowModal";
+        case HideWindow:
+            return "Hide";
+        default:
+            return "Show";
     }
 }
 
-TShowWindowEffect::TShowWindowEffect(TUIScene& scene, int32_t style_, uint8_t mode_, int32_t duration_)
+TShowWindowEffect::TShowWindowEffect(TUIScene& scene, int32_t style_, uint8_t mode_,
+                                     int32_t duration_)
     : TUISceneEffect(scene, duration_), uiScene_(scene) {
     {
         TUILock lock;
         TUIState& ui = UI();
         TUIControl* root = scene.Root();
         rootName_ = ControlName(root);
-        ConsoleWrite("WndEffStart(" + rootName_ + "," + std::to_string(mode_) + "," + std::to_string(style_) + ")");
+        ConsoleWrite("WndEffStart(" + rootName_ + "," + std::to_string(mode_) + "," +
+                     std::to_string(style_) + ")");
         skip = LegacyAdapter() || RenderTargetFormat(true) == 0;
         mode = mode_ > HideWindow ? static_cast<uint8_t>(ShowWindow) : mode_;
         savedShadow = scene.shadowColor;
@@ -51,9 +56,11 @@ TShowWindowEffect::TShowWindowEffect(TUIScene& scene, int32_t style_, uint8_t mo
         double shown = scene.status == SceneActive && root && root->visible ? 1.0 : 0.0;
         if (std::shared_ptr<TSceneEffect> old = RunningEffect(scene)) {
             LogLineAlways("WARN! Scene already has an effect; the new one takes over");
-            if (auto* ours = dynamic_cast<TUISceneEffect*>(old.get()); ours && !ours->Superseded()) {
+            if (auto* ours = dynamic_cast<TUISceneEffect*>(old.get());
+                ours && !ours->Superseded()) {
                 shown = ours->Visibility();
-                if (auto* window = dynamic_cast<TShowWindowEffect*>(ours)) savedShadow = window->savedShadow;
+                if (auto* window = dynamic_cast<TShowWindowEffect*>(ours))
+                    savedShadow = window->savedShadow;
                 ours->Supersede();
             }
             const double progress = mode == HideWindow ? 1.0 - shown : shown;
@@ -70,16 +77,20 @@ TShowWindowEffect::TShowWindowEffect(TUIScene& scene, int32_t style_, uint8_t mo
                     root->order = m->order + 1;
                 }
             } else {
-                pending_.emplace_back("UI\\SetGlobalShadow", static_cast<intptr_t>(duration) * 256 + 255);
+                pending_.emplace_back("UI\\SetGlobalShadow",
+                                      static_cast<intptr_t>(duration) * 256 + 255);
             }
-            if (root->order > scene.zOrder) scene.zOrder = root->order;
-            else root->order = scene.zOrder;
+            if (root->order > scene.zOrder)
+                scene.zOrder = root->order;
+            else
+                root->order = scene.zOrder;
             PushModal(root);
         }
         if (root && mode == HideWindow) {
             if (ui.focusedControl && GetRoot(ui.focusedControl) == root) SetFocusedControl(nullptr);
             scene.activated = false;
-            if (RemoveModal(root)) pending_.emplace_back("UI\\SetGlobalShadow", static_cast<intptr_t>(duration) * 256);
+            if (RemoveModal(root))
+                pending_.emplace_back("UI\\SetGlobalShadow", static_cast<intptr_t>(duration) * 256);
         }
         style = style_;
         if (duration <= 0) Finish();
@@ -90,7 +101,8 @@ TShowWindowEffect::TShowWindowEffect(TUIScene& scene, int32_t style_, uint8_t mo
 TShowWindowEffect::~TShowWindowEffect() {
     if (picture) {
         TDXPainter8* p = UIPainter();
-        if (TDxTextureMan* manager = p ? p->textureManager : TextureManager()) manager->FreeImage(picture);
+        if (TDxTextureMan* manager = p ? p->textureManager : TextureManager())
+            manager->FreeImage(picture);
     }
     ConsoleWrite("WndEffDone(" + rootName_ + ")");
 }
@@ -101,17 +113,20 @@ void TShowWindowEffect::SendPendingSignals() {
         TUILock lock;
         signals.swap(pending_);
     }
-    for (const auto& [name, tag] : signals) Signal(name, tag);
+    for (const auto& [name, tag] : signals)
+        Signal(name, tag);
 }
 
 double TShowWindowEffect::Visibility() const {
-    const double p = duration > 0 ? std::clamp(static_cast<double>(elapsed) / duration, 0.0, 1.0) : 1.0;
+    const double p =
+        duration > 0 ? std::clamp(static_cast<double>(elapsed) / duration, 0.0, 1.0) : 1.0;
     return mode == HideWindow ? 1.0 - p : p;
 }
 
 void TShowWindowEffect::Finish() {
     TUILock lock;
-    if (!Superseded() && mode == HideWindow && uiScene_.status != SceneFrozen) uiScene_.SetStatus(SceneFrozen);
+    if (!Superseded() && mode == HideWindow && uiScene_.status != SceneFrozen)
+        uiScene_.SetStatus(SceneFrozen);
     done = true;
 }
 
@@ -129,8 +144,8 @@ void TShowWindowEffect::MakePicture(TDXPainter8& p) {
     height = root->height;
     if (skip) return;
     try {
-        picture = p.textureManager->AllocImage(width, height, 0, 0, RenderTargetFormat(true), ReqRenderTarget,
-                                               "WndEffect");
+        picture = p.textureManager->AllocImage(width, height, 0, 0, RenderTargetFormat(true),
+                                               ReqRenderTarget, "WndEffect");
     } catch (const std::exception& e) {
         LogLine("ERROR: eff allocation - " + ExceptionMessage(e));
         skip = true;
@@ -182,11 +197,13 @@ void TShowWindowEffect::DrawStyle(TDXPainter8& p, int g) {
     const int32_t w = width, h = height, x = savedX, y = savedY;
     const int32_t cx = x + w / 2, cy = y + h / 2;
     auto scaled = [&](double x1, double y1, double x2, double y2, TColor c) {
-        p.DrawScaled(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
-                     picture, c);
+        p.DrawScaled(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                     static_cast<float>(y2), picture, c);
     };
     switch (style) {
-        case EffectFade: p.DrawImage(x, y, picture, Faded(g)); return;
+        case EffectFade:
+            p.DrawImage(x, y, picture, Faded(g));
+            return;
         case EffectOpenFromLine: {
             const double u = g * std::numbers::pi / 512;
             const auto hw = Round(std::sqrt(std::sin(u)) * w / 2);
@@ -196,14 +213,16 @@ void TShowWindowEffect::DrawStyle(TDXPainter8& p, int g) {
         }
         case EffectFlash: {
             const int t = 255 - g;
-            const TColor c = ColorSub(ColorAdd(0xFF808080, static_cast<TColor>(Round(0.9 * t)) * 0x010101),
-                                      static_cast<TColor>(Clamp(2 * t - 250, 0, 255)) << 24);
+            const TColor c =
+                ColorSub(ColorAdd(0xFF808080, static_cast<TColor>(Round(0.9 * t)) * 0x010101),
+                         static_cast<TColor>(Clamp(2 * t - 250, 0, 255)) << 24);
             const auto hh = Round(std::exp(-t / 70.0) * h / 2);
             const auto hw = Round(std::exp(t / 60.0 + 2) + w / 2.0 - 7);
             scaled(cx - hw, cy - hh, cx + hw, cy + hh, c);
             return;
         }
-        default: break;
+        default:
+            break;
     }
     if (style < EffectRise || style > EffectFromRightSoft) return;
     const TColor c = Faded(static_cast<int>(Clamp<int64_t>(Round(1.2 * g), 0, 255)));
@@ -262,8 +281,8 @@ void TShowWindowEffect::DrawScene() {
     }
 }
 
-std::shared_ptr<TShowWindowEffect> StartShowWindowEffect(TUIScene& scene, int32_t style, uint8_t mode,
-                                                         int32_t duration) {
+std::shared_ptr<TShowWindowEffect> StartShowWindowEffect(TUIScene& scene, int32_t style,
+                                                         uint8_t mode, int32_t duration) {
     std::shared_ptr<TShowWindowEffect> effect;
     {
         TUILock lock;

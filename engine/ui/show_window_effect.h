@@ -59,8 +59,9 @@ public:
 
     TDxManagedTexture* picture = nullptr;  // "WndEffect", owned
     uint8_t mode = ShowWindow;
-    int32_t savedX = 0, savedY = 0;  // where the window stands (it is drawn into the picture at 0, 0)
-    int32_t width = 0, height = 0;   // of the window when the picture was made
+    int32_t savedX = 0,
+            savedY = 0;  // where the window stands (it is drawn into the picture at 0, 0)
+    int32_t width = 0, height = 0;  // of the window when the picture was made
     int32_t style = EffectFade;
     bool prepared = false;
     bool skip = false;
@@ -78,7 +79,7 @@ private:
 
 // Starts the effect on the scene (replacing any running one) and returns it.
 // Signals ("UI\SetGlobalShadow") go out once the UI lock is let go.
-std::shared_ptr<TShowWindowEffect> StartShowWindowEffect(TUIScene& scene, int32_t style, uint8_t mode,
-                                                         int32_t duration);
+std::shared_ptr<TShowWindowEffect> StartShowWindowEffect(TUIScene& scene, int32_t style,
+                                                         uint8_t mode, int32_t duration);
 
 }  // namespace orv

@@ -18,7 +18,8 @@ TTransitionEffect::TTransitionEffect(TUIScene& scene, int32_t duration_, TUIScen
     TUILock lock;
     if (std::shared_ptr<TSceneEffect> old = RunningEffect(scene)) {
         LogLineAlways("Scene already has an effect!");
-        if (auto* ours = dynamic_cast<TUISceneEffect*>(old.get()); ours && !ours->Superseded()) ours->Supersede();
+        if (auto* ours = dynamic_cast<TUISceneEffect*>(old.get()); ours && !ours->Superseded())
+            ours->Supersede();
     }
     scene.SetStatus(SceneActive);
     // The new scene is drawn above the old one (equal orders would leave that to the host's list).
@@ -35,7 +36,8 @@ TTransitionEffect::TTransitionEffect(TUIScene& scene, int32_t duration_, TUIScen
 TTransitionEffect::~TTransitionEffect() {
     if (!picture) return;
     TDXPainter8* p = UIPainter();
-    if (TDxTextureMan* manager = p ? p->textureManager : TextureManager()) manager->FreeImage(picture);
+    if (TDxTextureMan* manager = p ? p->textureManager : TextureManager())
+        manager->FreeImage(picture);
 }
 
 void TTransitionEffect::Complete() {
@@ -52,15 +54,17 @@ void TTransitionEffect::Supersede() {
 void TTransitionEffect::Prepare() {
     TUILock lock;
     TUIControl* oldRoot = fromScene.Root();
-    if (UI().focusedControl && oldRoot && GetRoot(UI().focusedControl) == oldRoot) SetFocusedControl(nullptr);
+    if (UI().focusedControl && oldRoot && GetRoot(UI().focusedControl) == oldRoot)
+        SetFocusedControl(nullptr);
     if (oldRoot) oldRoot->enabled = false;
     prepared = true;
     TDXPainter8* p = UIPainter();
     try {
         if (!p) throw EError("no painter");
         const TRect& screen = p->screenRect;
-        picture = p->textureManager->AllocImage(screen.Width(), screen.Height(), 0, 0, RenderTargetFormat(false),
-                                                ReqRenderTarget, "TransEffect");
+        picture = p->textureManager->AllocImage(screen.Width(), screen.Height(), 0, 0,
+                                                RenderTargetFormat(false), ReqRenderTarget,
+                                                "TransEffect");
     } catch (const std::exception& e) {
         LogLine("ERROR: eff allocation - " + ExceptionMessage(e));
         skip = true;
@@ -102,7 +106,8 @@ void TTransitionEffect::DrawScene() {
     lastElapsed = elapsed;
 }
 
-std::shared_ptr<TTransitionEffect> StartTransition(TUIScene& scene, int32_t duration, TUIScene& fromScene) {
+std::shared_ptr<TTransitionEffect> StartTransition(TUIScene& scene, int32_t duration,
+                                                   TUIScene& fromScene) {
     TUILock lock;
     auto effect = std::make_shared<TTransitionEffect>(scene, duration, fromScene);
     scene.SetEffect(effect);

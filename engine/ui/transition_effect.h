@@ -43,6 +43,7 @@ private:
 };
 
 // Switches from fromScene to scene over duration ms (replacing a running effect on scene).
-std::shared_ptr<TTransitionEffect> StartTransition(TUIScene& scene, int32_t duration, TUIScene& fromScene);
+std::shared_ptr<TTransitionEffect> StartTransition(TUIScene& scene, int32_t duration,
+                                                   TUIScene& fromScene);
 
 }  // namespace orv

@@ -16,7 +16,8 @@ namespace {
 // Eight hexadecimal digits of the object identity, 00000000 for none.
 std::string Identity(const void* p) {
     char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(p) & 0xFFFFFFFFu));
+    std::snprintf(text, sizeof text, "%08X",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(p) & 0xFFFFFFFFu));
     return text;
 }
 
@@ -28,10 +29,11 @@ void DumpTree(const TUIControl& c, const std::string& indent, std::string& out) 
     out += indent + c.ClassName() + ":" + c.name + " = " + Identity(&c) + "\r\n";
     out += indent + std::to_string(c.order) + " " + Bool(c.enabled) + " " + Bool(c.visible) + " " +
            std::to_string(c.transpMode) + "\r\n";
-    out += indent + std::to_string(c.x) + "," + std::to_string(c.y) + " - " + std::to_string(c.width) + "," +
-           std::to_string(c.height) + "\r\n";
+    out += indent + std::to_string(c.x) + "," + std::to_string(c.y) + " - " +
+           std::to_string(c.width) + "," + std::to_string(c.height) + "\r\n";
     out += "\r\n";
-    for (const TUIControl* child : c.Children()) DumpTree(*child, indent + "  ", out);
+    for (const TUIControl* child : c.Children())
+        DumpTree(*child, indent + "  ", out);
 }
 
 }  // namespace
@@ -40,8 +42,9 @@ std::string UIStateText() {
     TUILock lock;
     const TUIState& ui = UI();
     const TRect& r = ui.clipMouseRect;
-    return "UI state\r\n mouse clipping: " + std::to_string(ui.clipMouse ? 1 : 0) + " (" + std::to_string(r.left) +
-           "," + std::to_string(r.top) + ":" + std::to_string(r.right) + "," + std::to_string(r.bottom) + ")\r\n" +
+    return "UI state\r\n mouse clipping: " + std::to_string(ui.clipMouse ? 1 : 0) + " (" +
+           std::to_string(r.left) + "," + std::to_string(r.top) + ":" + std::to_string(r.right) +
+           "," + std::to_string(r.bottom) + ")\r\n" +
            " Modal control: " + (ui.modalControl ? ui.modalControl->name : std::string("none"));
 }
 
@@ -52,9 +55,11 @@ void DumpUIState() {
 std::string UIDumpText() {
     TUILock lock;
     const TUIState& ui = UI();
-    std::string out = "Modal: " + Identity(ui.modalControl) + "\r\nFocused: " + Identity(ui.focusedControl) +
+    std::string out = "Modal: " + Identity(ui.modalControl) +
+                      "\r\nFocused: " + Identity(ui.focusedControl) +
                       "\r\nHooked: " + Identity(ui.hookedControl) + "\r\n\r\n";
-    for (const TUIControl* root : ui.rootControls) DumpTree(*root, "", out);
+    for (const TUIControl* root : ui.rootControls)
+        DumpTree(*root, "", out);
     return out;
 }
 

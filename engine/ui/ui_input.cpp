@@ -31,7 +31,8 @@ std::string EventWord(const std::string& name) {
     const size_t start = name.find('\\');
     if (start == std::string::npos) return "";
     const size_t end = name.find('\\', start + 1);
-    return UpperCase(name.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1));
+    return UpperCase(
+        name.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1));
 }
 
 THitResult HitAt(int32_t x, int32_t y) {
@@ -58,7 +59,8 @@ void MouseMove(intptr_t tag) {
     ui.oldMouseY = ui.curMouseY;
     ui.curMouseX = static_cast<int16_t>(x);
     ui.curMouseY = static_cast<int16_t>(y);
-    if (TUIHint* hint = ui.currentHint; hint && hint->Showing() && hint->visible && !in.hintRect.Contains(x, y)) {
+    if (TUIHint* hint = ui.currentHint;
+        hint && hint->Showing() && hint->visible && !in.hintRect.Contains(x, y)) {
         hint->Hide();
     }
     if (TUIControl* drag = ui.designDragControl) {
@@ -69,7 +71,8 @@ void MouseMove(intptr_t tag) {
     const THitResult now = HitAt(x, y);
     ui.underMouse = now.ok ? now.control : nullptr;
     if (before.ok) before.control->onMouseMove();
-    if (now.ok && now.control != before.control && !now.control->Released()) now.control->onMouseMove();
+    if (now.ok && now.control != before.control && !now.control->Released())
+        now.control->onMouseMove();
     // The handlers may have freed the controls: take them afresh from the state.
     const THitResult after = now.control && now.control->Released() ? HitAt(x, y) : now;
     if (after.ok && after.control) {
@@ -83,12 +86,14 @@ void MouseMove(intptr_t tag) {
         in.currentCursor = 0;
     }
     if (before.control != now.control) {
-        if (before.control && !before.control->Released()) SignalWithClass("onMouseOut", before.control);
+        if (before.control && !before.control->Released())
+            SignalWithClass("onMouseOut", before.control);
         if (now.control && !now.control->Released()) SignalWithClass("onMouseOver", now.control);
         const int64_t t = TickCount();
         if (now.control && !now.control->Released() && !now.control->hint.empty()) {
-            in.hintShowTime = in.quickHintsUntil >= 0 && t < in.quickHintsUntil ? t + QuickHintDelay
-                                                                                  : t + now.control->hintDelay;
+            in.hintShowTime = in.quickHintsUntil >= 0 && t < in.quickHintsUntil
+                                  ? t + QuickHintDelay
+                                  : t + now.control->hintDelay;
         } else {
             in.hintShowTime = 0;
         }
@@ -102,15 +107,18 @@ void MouseButtons(intptr_t tag, bool pressed) {
     if (hit.ok) {
         if (tag & 1) hit.control->onMouseButtons(MouseLeft, pressed);
         if ((tag & 2) && !hit.control->Released()) hit.control->onMouseButtons(MouseRight, pressed);
-        if ((tag & 4) && !hit.control->Released()) hit.control->onMouseButtons(MouseMiddle, pressed);
+        if ((tag & 4) && !hit.control->Released())
+            hit.control->onMouseButtons(MouseMiddle, pressed);
     }
     if (!pressed) return;
     if ((tag & 2) && UICommands().designerMode && hit.control && !hit.control->Released()) {
         ui.designDragControl = hit.control;
     }
     if (tag == 4) {
-        if (hit.control && !hit.control->Released()) ShowHint(hit.control->name, GetRoot(hit.control), -1, -1, 5000);
-        else ShowHint("No item available", nullptr, -1, -1, 500);
+        if (hit.control && !hit.control->Released())
+            ShowHint(hit.control->name, GetRoot(hit.control), -1, -1, 5000);
+        else
+            ShowHint("No item available", nullptr, -1, -1, 500);
     }
 }
 
@@ -133,11 +141,16 @@ TUIInputState& UIInput() {
 void HandleMouseEvent(const std::string& name, intptr_t tag) {
     const std::string word = EventWord(name);
     TUILock lock;
-    if (word == "UPDATEPOS") Signal("Engine\\Cmd\\UpdateMousePos", 0);
-    else if (word == "MOVE") MouseMove(tag);
-    else if (word == "BTNDOWN") MouseButtons(tag, true);
-    else if (word == "BTNUP") MouseButtons(tag, false);
-    else if (word == "SCROLL") MouseScroll(tag);
+    if (word == "UPDATEPOS")
+        Signal("Engine\\Cmd\\UpdateMousePos", 0);
+    else if (word == "MOVE")
+        MouseMove(tag);
+    else if (word == "BTNDOWN")
+        MouseButtons(tag, true);
+    else if (word == "BTNUP")
+        MouseButtons(tag, false);
+    else if (word == "SCROLL")
+        MouseScroll(tag);
 }
 
 void HandleKeyEvent(const std::string& name, intptr_t tag) {
@@ -232,8 +245,9 @@ void ShowHint(const std::string& text, TUIControl* parent, int32_t x, int32_t y,
     if (!parent) return;
     // Placed at the point itself: relative to the parent's client origin.
     const TRect r = GetRect(parent);
-    auto* hint = NewControl<TUIHint>(x - (r.left + parent->clientLeft - parent->scrollX),
-                                     y - (r.top + parent->clientTop - parent->scrollY), shown, parent);
+    auto* hint =
+        NewControl<TUIHint>(x - (r.left + parent->clientLeft - parent->scrollX),
+                            y - (r.top + parent->clientTop - parent->scrollY), shown, parent);
     hint->timer = duration;
     hint->order = 1000;
     ui.currentHint = hint;

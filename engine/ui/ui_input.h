@@ -18,11 +18,11 @@ class TUIControl;
 
 // Guarded by UILock().
 struct TUIInputState {
-    int32_t currentCursor = 0;     // announced with "UI\Cursor\ON"; 0 none
-    TRect hintRect;                // leaving it with the mouse hides the hint
-    int64_t hintShowTime = 0;      // ms: the pending hint is due; 0 none
-    int64_t quickHintsUntil = 0;   // ms: until then a further hint shows after 250 ms
-    int64_t lastProcessTime = 0;   // ms of the last Process of any UI scene; 0 before the first
+    int32_t currentCursor = 0;    // announced with "UI\Cursor\ON"; 0 none
+    TRect hintRect;               // leaving it with the mouse hides the hint
+    int64_t hintShowTime = 0;     // ms: the pending hint is due; 0 none
+    int64_t quickHintsUntil = 0;  // ms: until then a further hint shows after 250 ms
+    int64_t lastProcessTime = 0;  // ms of the last Process of any UI scene; 0 before the first
 };
 
 TUIInputState& UIInput();

@@ -93,7 +93,8 @@ int32_t TUIScene::Process() {
     const THitResult hit = ControlAt(ui.curMouseX, ui.curMouseY);
     ui.underMouse = hit.ok ? hit.control : nullptr;
     if (TUIControl* f = ui.focusedControl) {
-        if (DeadChain(f) || (ui.modalControl && GetRoot(f) != ui.modalControl)) SetFocusedControl(nullptr);
+        if (DeadChain(f) || (ui.modalControl && GetRoot(f) != ui.modalControl))
+            SetFocusedControl(nullptr);
     }
     if (TUIControl* h = ui.hookedControl) {
         if (DeadChain(h) || (ui.modalControl && GetRoot(h) != ui.modalControl)) {
@@ -110,8 +111,8 @@ int32_t TUIScene::Process() {
     RunTimers(now - in.lastProcessTime);
     TUIControl* under = ui.underMouse;
     if (under && under->Released()) under = ui.underMouse = nullptr;
-    if (in.hintShowTime > 0 && in.lastProcessTime < in.hintShowTime && in.hintShowTime <= now && under &&
-        !under->hint.empty()) {
+    if (in.hintShowTime > 0 && in.lastProcessTime < in.hintShowTime && in.hintShowTime <= now &&
+        under && !under->hint.empty()) {
         ShowHint(under->hint, nullptr, -1, -1, under->hintDuration);
         in.hintRect = under->globalRect;
         in.quickHintsUntil = now + QuickHintWindow;

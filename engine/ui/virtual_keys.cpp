@@ -10,6 +10,7 @@ struct TKeyPair {
 };
 
 // Scan code -> virtual key, the standard layout.
+// clang-format off
 constexpr TKeyPair KeyPairs[] = {
     {0x01, 0x1B}, {0x02, '1'},  {0x03, '2'},  {0x04, '3'},  {0x05, '4'},  {0x06, '5'},  {0x07, '6'},
     {0x08, '7'},  {0x09, '8'},  {0x0A, '9'},  {0x0B, '0'},  {0x0C, 0xBD}, {0x0D, 0xBB}, {0x0E, 0x08},
@@ -29,10 +30,12 @@ constexpr TKeyPair KeyPairs[] = {
     {0xC8, 0x26}, {0xC9, 0x21}, {0xCB, 0x25}, {0xCD, 0x27}, {0xCF, 0x23}, {0xD0, 0x28}, {0xD1, 0x22},
     {0xD2, 0x2D}, {0xD3, 0x2E}, {0xDB, 0x5B}, {0xDC, 0x5C}, {0xDD, 0x5D},
 };
+// clang-format on
 
 constexpr std::array<uint8_t, 256> MakeTable() {
     std::array<uint8_t, 256> table{};
-    for (const TKeyPair& p : KeyPairs) table[p.scan] = p.vk;
+    for (const TKeyPair& p : KeyPairs)
+        table[p.scan] = p.vk;
     return table;
 }
 

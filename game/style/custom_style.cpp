@@ -50,7 +50,8 @@ TCustomStyleState& State() {
 class TCustomStyleCls : public TPublishedClass {
 public:
     std::string Get(const std::string&, const std::string&) override { return ""; }
-    std::string Set(const std::string&, const std::string& property, const std::string& value) override {
+    std::string Set(const std::string&, const std::string& property,
+                    const std::string& value) override {
         return CustomStyleGroups().Set(property, value);
     }
 };
@@ -60,7 +61,8 @@ TDxManagedTexture* LoadScrollPicture(const std::string& folder, const std::strin
     if (!manager) return nullptr;
     try {
         const TDXCommon* layer = GraphicsLayer();
-        const uint8_t format = layer && layer->Chosen().trueColorAlpha ? layer->Chosen().trueColorAlpha : FmtA8R8G8B8;
+        const uint8_t format =
+            layer && layer->Chosen().trueColorAlpha ? layer->Chosen().trueColorAlpha : FmtA8R8G8B8;
         return LoadImageFromFile(*manager, folder + name, 512, 512, false, format);
     } catch (const std::exception& e) {
         LogLineAlways("CustomStyle: " + ExceptionMessage(e));
@@ -90,8 +92,10 @@ void DrawSkinnedWindow(TDXPainter8& p, TUISkinnedWindow& window) {
     const TBox b(window);
     const bool capture = EffectCapture();
     if (capture) p.SetMode(ModeMove);
-    if (window.backImage.large) window.backImage.large->Draw(p, b.L, b.T, window.color);
-    else p.DrawImage(b.L, b.T, window.backImage.texture, window.color);
+    if (window.backImage.large)
+        window.backImage.large->Draw(p, b.L, b.T, window.color);
+    else
+        p.DrawImage(b.L, b.T, window.backImage.texture, window.color);
     if (capture) p.SetMode(ModeAlpha);
 }
 
@@ -113,13 +117,17 @@ void DrawScrollBar(TDXPainter8& p, TUIScrollBar& bar) {
     if (s.scrollTexture) {
         const double w = Round(std::sqrt((e - f) * 10.0)) + 8.0 * (e - f);
         const auto k = static_cast<float>(w / 1000);
-        p.TexturedRect(b.L, b.T + f, b.R, b.T + e, s.scrollTexture, 0.02f, 0.5f - k, 0.98f, 0.5f - k, 0.98f, 0.5f + k,
-                       t);
+        p.TexturedRect(b.L, b.T + f, b.R, b.T + e, s.scrollTexture, 0.02f, 0.5f - k, 0.98f,
+                       0.5f - k, 0.98f, 0.5f + k, t);
     }
     t = ColorAdd(t, 0x101010);
     const auto L = static_cast<float>(b.L), R = static_cast<float>(b.R);
-    if (s.scrollBottom) p.DrawScaled(L, static_cast<float>(b.T + e - 10), R, static_cast<float>(b.T + e), s.scrollBottom, t);
-    if (s.scrollTop) p.DrawScaled(L, static_cast<float>(b.T + f), R, static_cast<float>(b.T + f + 10), s.scrollTop, t);
+    if (s.scrollBottom)
+        p.DrawScaled(L, static_cast<float>(b.T + e - 10), R, static_cast<float>(b.T + e),
+                     s.scrollBottom, t);
+    if (s.scrollTop)
+        p.DrawScaled(L, static_cast<float>(b.T + f), R, static_cast<float>(b.T + f + 10),
+                     s.scrollTop, t);
 }
 
 void DrawEditBox(TDXPainter8& p, TUIEditBox& box, const TButtonStyle* g) {
@@ -151,10 +159,14 @@ int HoverLevel(TUIButton& button, const TButtonStyle& g, bool enabled) {
     if (!enabled) {
         h = 0;
     } else if (UI().underMouse == &button) {
-        h = g.timeUp > 0 ? h + static_cast<int>(Round(static_cast<double>(o) * HoverStepMs / g.timeUp)) : o;
+        h = g.timeUp > 0
+                ? h + static_cast<int>(Round(static_cast<double>(o) * HoverStepMs / g.timeUp))
+                : o;
         h = std::min(h, o);
     } else {
-        h = g.timeDown > 0 ? h - static_cast<int>(Round(static_cast<double>(o) * HoverStepMs / g.timeDown)) : 0;
+        h = g.timeDown > 0
+                ? h - static_cast<int>(Round(static_cast<double>(o) * HoverStepMs / g.timeDown))
+                : 0;
         h = std::max(h, 0);
     }
     button.styleState = h;
@@ -167,7 +179,8 @@ std::vector<std::string> CaptionLines(const std::string& caption) {
     size_t start = 0;
     for (;;) {
         const size_t at = text.find('~', start);
-        lines.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        lines.push_back(
+            text.substr(start, at == std::string::npos ? std::string::npos : at - start));
         if (at == std::string::npos) return lines;
         start = at + 1;
     }
@@ -175,13 +188,16 @@ std::vector<std::string> CaptionLines(const std::string& caption) {
 
 void Underline(TDXPainter8& p, int x, int y, int fh, int width, uint8_t align, TColor color) {
     int x1 = x;
-    if (align == AlignCenter) x1 = x - width / 2;
-    else if (align == AlignRight) x1 = x - width;
+    if (align == AlignCenter)
+        x1 = x - width / 2;
+    else if (align == AlignRight)
+        x1 = x - width;
     const auto yy = static_cast<float>(y + Round(0.96 * fh));
     p.DrawLine(static_cast<float>(x1), yy, static_cast<float>(x1 + width), yy, color);
 }
 
-void DrawCaption(TDXPainter8& p, TUIButton& button, const TButtonStyle& g, TColor colour, TColor shadow) {
+void DrawCaption(TDXPainter8& p, TUIButton& button, const TButtonStyle& g, TColor colour,
+                 TColor shadow) {
     const TBox b(button);
     const std::vector<std::string> lines = CaptionLines(button.caption);
     const int count = static_cast<int>(lines.size());
@@ -215,7 +231,8 @@ void DrawCaption(TDXPainter8& p, TUIButton& button, const TButtonStyle& g, TColo
         glow.color = g.glowColor;
         if (g.glowBoost != 0) glow.boost = static_cast<float>(g.glowBoost) / 10;
         p.textEffects[1].enabled = false;
-        for (int i = 0; i < count; ++i) p.TextOutEx(x, y + i * fh, colour, lines[static_cast<size_t>(i)], align, 0);
+        for (int i = 0; i < count; ++i)
+            p.TextOutEx(x, y + i * fh, colour, lines[static_cast<size_t>(i)], align, 0);
     } else {
         const TColor underline = ColorMult(colour, 0x80FFFFFF);
         for (int i = 0; i < count; ++i) {
@@ -257,7 +274,8 @@ void DrawButton(TDXPainter8& p, TUIButton& button, const TButtonStyle& g) {
     if (button.isDefault && g.imageDefault != 0) draw(g.imageDefault, g.imageColor);
     if (focused && g.imageFocused != 0) draw(g.imageFocused, g.imageColor);
     if (enabled && h > 0 && !pressed && g.imageOver != 0) {
-        draw(g.imageOver, fading ? static_cast<TColor>(std::min(h, 255)) << 24 | 0x808080 : g.imageColorOver);
+        draw(g.imageOver,
+             fading ? static_cast<TColor>(std::min(h, 255)) << 24 | 0x808080 : g.imageColorOver);
     }
     TColor colour = g.color != 0 ? g.color : button.color;
     TColor shadow = g.shadow;
@@ -282,14 +300,17 @@ void CustomStyleRoutine(TUIControl& control) {
     if (!painter) return;
     TDXPainter8& p = *painter;
     if (auto* window = dynamic_cast<TUISkinnedWindow*>(&control)) DrawSkinnedWindow(p, *window);
-    if (typeid(control) == typeid(TUIScrollBar)) DrawScrollBar(p, static_cast<TUIScrollBar&>(control));
+    if (typeid(control) == typeid(TUIScrollBar))
+        DrawScrollBar(p, static_cast<TUIScrollBar&>(control));
     TStyleGroups& groups = CustomStyleGroups();
     const int number = groups.GroupOf(control);
     const TButtonStyle* g = number > 0 ? &groups.Group(number) : nullptr;
     if (g && g->alphaMode == AlphaSkip) p.SetMask(true, false);
     if (g && g->alphaMode == AlphaWrite) p.SetMask(true, true);
-    if (typeid(control) == typeid(TUIEditBox)) return DrawEditBox(p, static_cast<TUIEditBox&>(control), g);
-    if (typeid(control) == typeid(TUIButton) && g) DrawButton(p, static_cast<TUIButton&>(control), *g);
+    if (typeid(control) == typeid(TUIEditBox))
+        return DrawEditBox(p, static_cast<TUIEditBox&>(control), g);
+    if (typeid(control) == typeid(TUIButton) && g)
+        DrawButton(p, static_cast<TUIButton&>(control), *g);
 }
 
 void InitCustomStyle(const std::string& folder, int number) {

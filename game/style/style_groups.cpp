@@ -79,7 +79,8 @@ constexpr TField Fields[] = {
 
 uint8_t PictureFormat(bool low) {
     const TDXCommon* layer = GraphicsLayer();
-    const uint8_t chosen = layer ? (low ? layer->Chosen().trueColorAlphaLow : layer->Chosen().trueColorAlpha) : 0;
+    const uint8_t chosen =
+        layer ? (low ? layer->Chosen().trueColorAlphaLow : layer->Chosen().trueColorAlpha) : 0;
     return chosen ? chosen : low ? FmtA4R4G4B4 : FmtA8R8G8B8;
 }
 
@@ -87,7 +88,8 @@ uint8_t PictureFormat(bool low) {
 
 std::string TStyleGroups::Set(const std::string& property, const std::string& value) {
     TUILock lock;
-    if (property.empty() || property.front() == '\\' || property.back() == '\\') return "No property: " + property;
+    if (property.empty() || property.front() == '\\' || property.back() == '\\')
+        return "No property: " + property;
     const size_t slash = property.find('\\');
     const std::string name = property.substr(0, slash);
     int number = Find(name);
@@ -111,8 +113,8 @@ std::string TStyleGroups::Set(const std::string& property, const std::string& va
     return SetField(group, property, property.substr(slash + 1), value);
 }
 
-std::string TStyleGroups::SetField(TButtonStyle& group, const std::string& property, const std::string& field,
-                                   const std::string& value) {
+std::string TStyleGroups::SetField(TButtonStyle& group, const std::string& property,
+                                   const std::string& field, const std::string& value) {
     const std::string syntax = "CustomStyle: syntax error at " + property + "=" + value;
     const std::string word = UpperCase(TrimText(value));
     if (field == "ASSIGN") {
@@ -124,7 +126,9 @@ std::string TStyleGroups::SetField(TButtonStyle& group, const std::string& prope
         return "";
     }
     if (field == "ALIGNMENT") {
-        group.alignment = word == "LEFT" ? CaptionLeft : word == "RIGHT" ? CaptionRight : CaptionCenter;
+        group.alignment = word == "LEFT"    ? CaptionLeft
+                          : word == "RIGHT" ? CaptionRight
+                                            : CaptionCenter;
         return "";
     }
     if (field == "UNDERLINE") {
@@ -142,8 +146,10 @@ std::string TStyleGroups::SetField(TButtonStyle& group, const std::string& prope
         }
         int32_t n = 0;
         if (!ParseNumber(value, n)) return syntax;
-        if (f.kind == FieldInt) group.*f.number = n;
-        else group.*f.color = static_cast<TColor>(n);
+        if (f.kind == FieldInt)
+            group.*f.number = n;
+        else
+            group.*f.color = static_cast<TColor>(n);
         return "";
     }
     // Unknown properties change nothing.
@@ -158,15 +164,19 @@ int TStyleGroups::Find(const std::string& name) const {
 }
 
 bool TStyleGroups::Matches(const TButtonStyle& group, const TUIControl& control) const {
-    if (!control.styleInfo.empty() && UpperCase(control.styleInfo) == UpperCase(group.name)) return true;
+    if (!control.styleInfo.empty() && UpperCase(control.styleInfo) == UpperCase(group.name))
+        return true;
     // An unnamed control would match every list (each holds a ","): it matches none.
-    if (!control.name.empty() && group.assign.find(UpperCase(control.name) + ",") != std::string::npos) return true;
+    if (!control.name.empty() &&
+        group.assign.find(UpperCase(control.name) + ",") != std::string::npos)
+        return true;
     return group.assign.empty() && control.styleInfo.empty() && group.width == control.width &&
            group.height == control.height;
 }
 
 int TStyleGroups::GroupOf(const TUIControl& control) {
-    const size_t slot = static_cast<size_t>(reinterpret_cast<uintptr_t>(&control) / 3 % GroupCacheSize);
+    const size_t slot =
+        static_cast<size_t>(reinterpret_cast<uintptr_t>(&control) / 3 % GroupCacheSize);
     // A group named by the control's style info wins over any list or size.
     const std::string info = UpperCase(control.styleInfo);
     auto named = [&](int n) { return !info.empty() && UpperCase(Group(n).name) == info; };
@@ -201,7 +211,8 @@ std::string TStyleGroups::PictureNumber(const std::string& value, int32_t& numbe
     TDxTextureMan* manager = TextureManager();
     try {
         if (!manager) throw EError(name + " - Loading failed: texture manager doesn't exist!");
-        picture.image = LoadImageFromFile(*manager, folder_ + name, 512, 512, false, PictureFormat(low));
+        picture.image =
+            LoadImageFromFile(*manager, folder_ + name, 512, 512, false, PictureFormat(low));
     } catch (const std::exception& e) {
         // Kept without an image, so that the name is not tried again every time.
         error = "CustomStyle: " + ExceptionMessage(e);

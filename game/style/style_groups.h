@@ -22,7 +22,12 @@ constexpr int MaxStylePictures = 200;
 constexpr int GroupCacheSize = 256;
 
 enum TAlphaMode : uint8_t { AlphaKeep = 0, AlphaSkip = 1, AlphaWrite = 2 };
-enum TCaptionAlign : uint8_t { CaptionLeft = 0, CaptionCenter = 1, CaptionRight = 2, CaptionDefault = 3 };
+enum TCaptionAlign : uint8_t {
+    CaptionLeft = 0,
+    CaptionCenter = 1,
+    CaptionRight = 2,
+    CaptionDefault = 3
+};
 
 // One group; picture fields are numbers in the picture table (0 none).
 struct TButtonStyle {
@@ -32,7 +37,8 @@ struct TButtonStyle {
     int32_t textOffsetX = 0, textOffsetY = 0;
     int32_t opacity = 255;
     int32_t timeUp = 0, timeDown = 0;  // ms
-    int32_t image = 0, imageOver = 0, imageDown = 0, imageDefault = 0, imageFocused = 0, imageDisabled = 0;
+    int32_t image = 0, imageOver = 0, imageDown = 0, imageDefault = 0, imageFocused = 0,
+            imageDisabled = 0;
     TColor imageColor = 0xFF808080, imageColorOver = 0xFF808080, imageColorDown = 0xFF808080;
     TColor color = 0, colorOver = 0, colorDown = 0, colorFocused = 0, colorDisabled = 0;
     TColor shadow = 0, shadowDisabled = 0;

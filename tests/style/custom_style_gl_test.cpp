@@ -47,8 +47,9 @@ void WriteTga(const std::filesystem::path& path, int w, int h, uint32_t (*argb)(
             std::memcpy(&bytes[18 + static_cast<size_t>((y * w + x) * 4)], &c, 4);
         }
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 bool Border(int x, int y, int w, int h) {
@@ -61,10 +62,12 @@ std::string StyleFolder() {
         const std::filesystem::path f = test::TestTmp() + "/cstyle";
         std::filesystem::create_directories(f);
         WriteTga(f / "normal.tga", 64, 24, [](int x, int y) -> uint32_t {
-            return Border(x, y, 64, 24) ? 0xFFA0A0C0u : 0xFF304070u + static_cast<uint32_t>(y) * 0x020202u;
+            return Border(x, y, 64, 24) ? 0xFFA0A0C0u
+                                        : 0xFF304070u + static_cast<uint32_t>(y) * 0x020202u;
         });
         WriteTga(f / "over.tga", 64, 24, [](int x, int y) -> uint32_t {
-            return Border(x, y, 64, 24) ? 0xFFFFF0A0u : 0xFF607090u + static_cast<uint32_t>(y) * 0x020202u;
+            return Border(x, y, 64, 24) ? 0xFFFFF0A0u
+                                        : 0xFF607090u + static_cast<uint32_t>(y) * 0x020202u;
         });
         WriteTga(f / "down.tga", 64, 24, [](int x, int y) -> uint32_t {
             return Border(x, y, 64, 24) ? 0xFF808080u : 0xFF202840u;
@@ -75,20 +78,23 @@ std::string StyleFolder() {
         WriteTga(f / "focus.tga", 64, 24, [](int x, int y) -> uint32_t {
             return x < 2 || y < 2 || x > 61 || y > 21 ? 0xFF40E040u : 0u;
         });
-        WriteTga(f / "default.tga", 64, 24, [](int x, int y) -> uint32_t {
-            return x > 55 && y < 8 ? 0xFFE04040u : 0u;
-        });
+        WriteTga(f / "default.tga", 64, 24,
+                 [](int x, int y) -> uint32_t { return x > 55 && y < 8 ? 0xFFE04040u : 0u; });
         WriteTga(f / "trough.tga", 88, 24, [](int x, int y) -> uint32_t {
             return Border(x, y, 88, 24) ? 0xFF9A8A60u : 0xFF181410u;
         });
         WriteTga(f / "tiny.tga", 8, 8, [](int, int) -> uint32_t { return 0xFFE0E020u; });
-        WriteTga(f / "skin.tga", 40, 30, [](int x, int) -> uint32_t { return x < 20 ? 0xFF804020u : 0x80208040u; });
+        WriteTga(f / "skin.tga", 40, 30,
+                 [](int x, int) -> uint32_t { return x < 20 ? 0xFF804020u : 0x80208040u; });
         // As wide as the game's (its texture coordinates stay 2 % inside the edges).
         WriteTga(f / "scrolltex.tga", 64, 64, [](int x, int y) -> uint32_t {
-            return 0xFF000000u | static_cast<uint32_t>(x * 3) << 16 | static_cast<uint32_t>(y * 3) << 8 | 0x60;
+            return 0xFF000000u | static_cast<uint32_t>(x * 3) << 16 |
+                   static_cast<uint32_t>(y * 3) << 8 | 0x60;
         });
-        WriteTga(f / "scroll_top.tga", 16, 10, [](int, int y) -> uint32_t { return y < 2 ? 0xFFE0E0E0u : 0xFF909090u; });
-        WriteTga(f / "scroll_bottom.tga", 16, 10, [](int, int y) -> uint32_t { return y > 7 ? 0xFF202020u : 0xFF909090u; });
+        WriteTga(f / "scroll_top.tga", 16, 10,
+                 [](int, int y) -> uint32_t { return y < 2 ? 0xFFE0E0E0u : 0xFF909090u; });
+        WriteTga(f / "scroll_bottom.tga", 16, 10,
+                 [](int, int y) -> uint32_t { return y > 7 ? 0xFF202020u : 0xFF909090u; });
         return f.string();
     }();
     return folder;
@@ -171,7 +177,8 @@ TEST_F(CustomStyleTest, AButtonInEachState) {
             if (c.focused) SetFocusedControl(b);
             UI().underMouse = c.over ? b : nullptr;
         }
-        for (int i = 0; i < std::max(c.frames, 1); ++i) Draw();
+        for (int i = 0; i < std::max(c.frames, 1); ++i)
+            Draw();
         test::ExpectScreenGolden(c.golden, {0, 0, 72, 32});
         TUILock lock;
         SetFocusedControl(nullptr);
@@ -250,7 +257,8 @@ TEST_F(CustomStyleTest, CaptionsInTheirForms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
         Set("CAP", "BTN");
-        for (const auto& [field, value] : c.settings) Set(std::string("CAP\\") + field, value);
+        for (const auto& [field, value] : c.settings)
+            Set(std::string("CAP\\") + field, value);
         TUIButton* b = Button(4, 4, "Menu\\Cap", c.caption);
         b->styleInfo = "CAP";
         Draw();
@@ -293,10 +301,13 @@ TEST_F(CustomStyleTest, EditBoxesOnTheirTrough) {
     std::ifstream in(log);
     int errors = 0;
     for (std::string line; std::getline(in, line);) {
-        if (line.find("Error drawing control Menu\\Bare - InpBox style has no image") != std::string::npos) ++errors;
+        if (line.find("Error drawing control Menu\\Bare - InpBox style has no image") !=
+            std::string::npos)
+            ++errors;
     }
     EXPECT_EQ(errors, 2);
-    for (uint32_t p : test::ReadScreen({10, 50, 80, 66})) ASSERT_EQ(p, Background);
+    for (uint32_t p : test::ReadScreen({10, 50, 80, 66}))
+        ASSERT_EQ(p, Background);
 }
 
 TEST_F(CustomStyleTest, OnlyVerticalScrollBarsAreDrawn) {
@@ -312,7 +323,8 @@ TEST_F(CustomStyleTest, OnlyVerticalScrollBarsAreDrawn) {
     }
     Draw();
     test::ExpectScreenGolden("cstyle-scroll", {0, 0, 36, 120});
-    for (uint32_t p : test::ReadScreen({40, 10, 140, 26})) ASSERT_EQ(p, Background);
+    for (uint32_t p : test::ReadScreen({40, 10, 140, 26}))
+        ASSERT_EQ(p, Background);
 }
 
 TEST_F(CustomStyleTest, SkinnedWindowsAndTheAlphaTheyLeaveInACapture) {
@@ -341,8 +353,8 @@ TEST_F(CustomStyleTest, SkinnedWindowsAndTheAlphaTheyLeaveInACapture) {
     Set("WRITE\\IMAGE", "tiny");
     Set("WRITE\\ALPHAMODE", "WRITE");
     TDXPainter8& p = *test::UIGraphics().painter;
-    TDxManagedTexture* target = test::UIGraphics().manager->AllocImage(40, 30, 0, 0, RenderTargetFormat(true),
-                                                                       ReqRenderTarget, "capture");
+    TDxManagedTexture* target = test::UIGraphics().manager->AllocImage(
+        40, 30, 0, 0, RenderTargetFormat(true), ReqRenderTarget, "capture");
     // The target's alpha at the window's two halves and under the two buttons.
     auto alphas = [&](bool capture) {
         test::BeginTestFrame(Background);

@@ -54,9 +54,11 @@ protected:
     // Console lines that report a command that failed or that nothing knew.
     std::vector<std::string> Failures() {
         std::vector<std::string> out;
-        for (int64_t i = ConsoleLineCount() - ConsoleLinesHeld() + 1; i <= ConsoleLineCount(); ++i) {
+        for (int64_t i = ConsoleLineCount() - ConsoleLinesHeld() + 1; i <= ConsoleLineCount();
+             ++i) {
             const auto line = ConsoleLine(i);
-            if (line && (line->color == ConsoleFailure || line->text.find("failed") != std::string::npos)) {
+            if (line &&
+                (line->color == ConsoleFailure || line->text.find("failed") != std::string::npos)) {
                 out.push_back(line->text);
             }
         }
@@ -77,15 +79,18 @@ TEST_F(StyleGroupsTest, PropertiesOfEachKind) {
         {"B\\WIDTH", "120", [](const TButtonStyle& g) { return g.width == 120; }},
         {"B\\OFFSETY", "-4", [](const TButtonStyle& g) { return g.offsetY == -4; }},
         {"B\\COLOR", "$FF787058", [](const TButtonStyle& g) { return g.color == 0xFF787058u; }},
-        {"B\\IMAGECOLOROVER", "$FFFFFFFF", [](const TButtonStyle& g) { return g.imageColorOver == 0xFFFFFFFFu; }},
+        {"B\\IMAGECOLOROVER", "$FFFFFFFF",
+         [](const TButtonStyle& g) { return g.imageColorOver == 0xFFFFFFFFu; }},
         {"B\\GLOWCOLOROVER", "16", [](const TButtonStyle& g) { return g.glowColorOver == 16u; }},
         {"B\\ASSIGN", "Ok,Cancel", [](const TButtonStyle& g) { return g.assign == "OK,CANCEL,"; }},
         {"B\\ALPHAMODE", "skip", [](const TButtonStyle& g) { return g.alphaMode == AlphaSkip; }},
         {"B\\ALPHAMODE", "Write", [](const TButtonStyle& g) { return g.alphaMode == AlphaWrite; }},
         {"B\\ALPHAMODE", "other", [](const TButtonStyle& g) { return g.alphaMode == AlphaKeep; }},
         {"B\\ALIGNMENT", "left", [](const TButtonStyle& g) { return g.alignment == CaptionLeft; }},
-        {"B\\ALIGNMENT", "RIGHT", [](const TButtonStyle& g) { return g.alignment == CaptionRight; }},
-        {"B\\ALIGNMENT", "middle", [](const TButtonStyle& g) { return g.alignment == CaptionCenter; }},
+        {"B\\ALIGNMENT", "RIGHT",
+         [](const TButtonStyle& g) { return g.alignment == CaptionRight; }},
+        {"B\\ALIGNMENT", "middle",
+         [](const TButtonStyle& g) { return g.alignment == CaptionCenter; }},
         {"B\\UNDERLINE", "yes", [](const TButtonStyle& g) { return g.underline; }},
         {"B\\UNDERLINE", "no", [](const TButtonStyle& g) { return !g.underline; }},
         {"B\\NOSUCHTHING", "1", [](const TButtonStyle& g) { return g.width == 120; }},
@@ -133,7 +138,8 @@ TEST_F(StyleGroupsTest, AssigningAGroupCopiesItUnderItsOwnName) {
 }
 
 TEST_F(StyleGroupsTest, TheGroupTableHolds120) {
-    for (int i = 1; i <= MaxStyleGroups; ++i) ASSERT_EQ(G().Set("G" + std::to_string(i) + "\\WIDTH", "1"), "");
+    for (int i = 1; i <= MaxStyleGroups; ++i)
+        ASSERT_EQ(G().Set("G" + std::to_string(i) + "\\WIDTH", "1"), "");
     EXPECT_EQ(G().Set("G1\\WIDTH", "2"), "");  // an existing one still changes
     try {
         G().Set("ONEMORE\\WIDTH", "1");
@@ -165,13 +171,15 @@ TEST_F(StyleGroupsTest, PicturesAreNumberedOncePerName) {
 
 TEST_F(StyleGroupsTest, ThePictureTableHolds200) {
     // A folder of one picture: looking for the missing ones is quick there.
-    const std::filesystem::path folder = std::filesystem::path(std::getenv("ORV_TEST_TMP")) / "one-picture";
+    const std::filesystem::path folder =
+        std::filesystem::path(std::getenv("ORV_TEST_TMP")) / "one-picture";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(SourceDir() + "/data/images/cstyle/mbok.png", folder / "mbok.png",
                                std::filesystem::copy_options::overwrite_existing);
     G().SetFolder(folder.string() + "/");
     int32_t n = 0;
-    for (int i = 1; i <= MaxStylePictures - 1; ++i) G().PictureNumber("absent" + std::to_string(i), n);
+    for (int i = 1; i <= MaxStylePictures - 1; ++i)
+        G().PictureNumber("absent" + std::to_string(i), n);
     EXPECT_EQ(G().PictureCount(), MaxStylePictures - 1);
     EXPECT_EQ(G().PictureNumber("mbok", n), "");  // the 200th loads
     EXPECT_NE(G().Picture(n), nullptr);
@@ -201,10 +209,10 @@ TEST_F(StyleGroupsTest, WhichGroupAControlTakes) {
         {make("ok", 60, 20), "LIST"},
         {make("Cancel", 104, 28), "SMALL"},  // the first group that fits, by number
         {make("Cancel", 50, 50), "LIST"},
-        {make("K", 10, 10), "LIST"},  // "K," occurs inside the list
-        {make("Ok", 104, 28, "MBOk"), "MBOK"},  // style info wins over the lists and sizes
+        {make("K", 10, 10), "LIST"},              // "K," occurs inside the list
+        {make("Ok", 104, 28, "MBOk"), "MBOK"},    // style info wins over the lists and sizes
         {make("Other", 104, 28, "Unknown"), ""},  // style info given: no size match
-        {make("", 10, 10), ""},  // an unnamed control is in no list
+        {make("", 10, 10), ""},                   // an unnamed control is in no list
         {make("Plain", 60, 20), ""},
     };
     for (const Case& c : cases) {
@@ -257,7 +265,8 @@ TEST_F(StyleGroupsTest, TheObjectAnswersScripts) {
     EXPECT_EQ(Group("MBOK").timeDown, 250);
     const std::vector<std::string> failures = Failures();
     ASSERT_EQ(failures.size(), 2u) << (failures.empty() ? "" : failures[0]);
-    EXPECT_NE(failures[1].find("CustomStyle: syntax error at MBOK\\WIDTH=wide"), std::string::npos) << failures[1];
+    EXPECT_NE(failures[1].find("CustomStyle: syntax error at MBOK\\WIDTH=wide"), std::string::npos)
+        << failures[1];
 }
 
 TEST_F(StyleGroupsTest, TheGamesStyleScriptRunsCleanly) {
@@ -265,8 +274,10 @@ TEST_F(StyleGroupsTest, TheGamesStyleScriptRunsCleanly) {
     RunScriptFile(SourceDir() + "/data/Scripts/InitStyles.txt");
     EXPECT_EQ(Failures(), std::vector<std::string>{});
     // Every picture it names was found.
-    for (int n = 1; n <= G().PictureCount(); ++n) EXPECT_NE(G().Picture(n), nullptr) << n;
-    for (int n = 1; n <= G().GroupCount(); ++n) EXPECT_NE(G().Group(n).image, 0) << G().Group(n).name;
+    for (int n = 1; n <= G().PictureCount(); ++n)
+        EXPECT_NE(G().Picture(n), nullptr) << n;
+    for (int n = 1; n <= G().GroupCount(); ++n)
+        EXPECT_NE(G().Group(n).image, 0) << G().Group(n).name;
     // The message box's kinds each have their group; copies keep their own name.
     for (const char* kind : {"MBOK", "MBCANCEL", "MBYES", "MBNO", "MBNEWDUEL", "MBEXIT"}) {
         ASSERT_NE(G().Find(kind), 0) << kind;

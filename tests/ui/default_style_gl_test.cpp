@@ -63,8 +63,8 @@ TEST_F(DefaultStyleTest, LabelsInEachAlignment) {
         TUILock lock;
         const uint8_t aligns[] = {AlignLeft, AlignCenter, AlignRight, AlignJustify};
         for (int i = 0; i < 4; ++i) {
-            auto* l = NewControl<TUILabel>(4, 4 + i * 12, 92, 11, "L", i == 3 ? "A BIG WORD" : "ABC", 0xFFFFFFFF,
-                                           font, root);
+            auto* l = NewControl<TUILabel>(4, 4 + i * 12, 92, 11, "L",
+                                           i == 3 ? "A BIG WORD" : "ABC", 0xFFFFFFFF, font, root);
             l->align = aligns[i];
         }
     }
@@ -78,8 +78,10 @@ TEST_F(DefaultStyleTest, PushButtonInEachState) {
         bool pressed, disabled, over, isDefault;
     };
     const Case cases[] = {
-        {"button-normal", false, false, false, false},  {"button-over", false, false, true, false},
-        {"button-pressed", true, false, true, false},   {"button-disabled", false, true, false, false},
+        {"button-normal", false, false, false, false},
+        {"button-over", false, false, true, false},
+        {"button-pressed", true, false, true, false},
+        {"button-disabled", false, true, false, false},
         {"button-default", false, false, false, true},
     };
     for (const Case& c : cases) {
@@ -132,7 +134,8 @@ TEST_F(DefaultStyleTest, WindowsActiveAndNot) {
     test::BeginTestFrame(Background);
     {
         TUILock lock;
-        for (TUIControl* r : UI().rootControls) DrawControl(*r);
+        for (TUIControl* r : UI().rootControls)
+            DrawControl(*r);
     }
     test::ExpectScreenGolden("windows", {0, 0, 232, 76});
 }
@@ -188,14 +191,16 @@ TEST_F(DefaultStyleTest, EditBoxesPasswordStarsAndTheBlinkingCursor) {
     int x = 0;
     {
         TUILock lock;
-        x = focused->globalRect.left + 2 + test::UIGraphics().painter->TextWidth("SELE", font) - 1 - focused->scrollX;
+        x = focused->globalRect.left + 2 + test::UIGraphics().painter->TextWidth("SELE", font) - 1 -
+            focused->scrollX;
     }
     const uint32_t lit = Pixels({x, 72, x + 1, 73})[0];
     struct Case {
         int64_t after;
         bool on;
     };
-    const Case cases[] = {{0, true}, {199, true}, {200, false}, {359, false}, {360, true}, {560, false}};
+    const Case cases[] = {{0, true},    {199, true}, {200, false},
+                          {359, false}, {360, true}, {560, false}};
     for (const Case& c : cases) {
         clock.Set(focused->lastKeyTime + c.after);
         Draw();
@@ -215,9 +220,11 @@ TEST_F(DefaultStyleTest, PictureControlDrawsItsNamedPictureAtItsSize) {
         tga[14] = 2;
         tga[16] = 32;
         tga[17] = 0x28;
-        for (int i = 0; i < 8; ++i) std::memcpy(&tga[18 + 4 * i], &colors[(i % 4 + 3 * (i / 4)) % 4], 4);
+        for (int i = 0; i < 8; ++i)
+            std::memcpy(&tga[18 + 4 * i], &colors[(i % 4 + 3 * (i / 4)) % 4], 4);
         std::ofstream(folder / "images" / "Flag.tga", std::ios::binary)
-            .write(reinterpret_cast<const char*>(tga.data()), static_cast<std::streamsize>(tga.size()));
+            .write(reinterpret_cast<const char*>(tga.data()),
+                   static_cast<std::streamsize>(tga.size()));
     }
     const std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::current_path(folder);
@@ -262,8 +269,8 @@ TEST_F(DefaultStyleTest, HintHasTwoLinesIsPlacedNearTheMouseAndFades) {
         EXPECT_EQ(below->y, 30);
     }
     // Fading in: half strength at 64 ms, full at 128.
-    const TRect inside{above->globalRect.left + 2, above->globalRect.top + 2, above->globalRect.left + 3,
-                       above->globalRect.top + 3};
+    const TRect inside{above->globalRect.left + 2, above->globalRect.top + 2,
+                       above->globalRect.left + 3, above->globalRect.top + 3};
     const uint32_t full = [&] {
         clock.Advance(128);
         Draw();

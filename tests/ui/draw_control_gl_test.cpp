@@ -34,7 +34,8 @@ struct TPainterDepths {
 };
 
 TPainterDepths Depths(const TDXPainter8& p) {
-    return {p.paintDepth, p.clipCount, p.maskDepth, p.writeMask, p.blendMode, p.brightText, p.clipRect};
+    return {p.paintDepth, p.clipCount,  p.maskDepth, p.writeMask,
+            p.blendMode,  p.brightText, p.clipRect};
 }
 
 class DrawControlTest : public ::testing::Test {
@@ -57,8 +58,8 @@ protected:
 };
 
 TEST_F(DrawControlTest, AMisbehavingRoutineLeavesThePainterAsItFoundIt) {
-    TDxManagedTexture* target = test::UIGraphics().manager->AllocImage(16, 16, 0, 0, RenderTargetFormat(true),
-                                                                       ReqRenderTarget, "target");
+    TDxManagedTexture* target = test::UIGraphics().manager->AllocImage(
+        16, 16, 0, 0, RenderTargetFormat(true), ReqRenderTarget, "target");
     struct Case {
         const char* what;
         bool throws;
@@ -81,7 +82,8 @@ TEST_F(DrawControlTest, AMisbehavingRoutineLeavesThePainterAsItFoundIt) {
         {
             TUILock lock;
             NewControl<TUIControl>(0, 0, 20, 20, root)->style = Misbehaving;
-            after = NewControl<TUIButton>(40, 4, 40, 20, "After", "", test::UIGraphics().font, root);
+            after =
+                NewControl<TUIButton>(40, 4, 40, 20, "After", "", test::UIGraphics().font, root);
         }
         test::BeginTestFrame(Background);
         const TPainterDepths before = Depths(P());
@@ -135,7 +137,8 @@ TEST_F(DrawControlTest, DeepTreesDrawWithoutRunningOutOfMasksOrClips) {
     TUIControl* leaf = root;
     {
         TUILock lock;
-        for (int depth = 0; depth < 40; ++depth) leaf = NewControl<TUIControl>(1, 1, 200 - depth, 200 - depth, leaf);
+        for (int depth = 0; depth < 40; ++depth)
+            leaf = NewControl<TUIControl>(1, 1, 200 - depth, 200 - depth, leaf);
         NewControl<TUIButton>(0, 0, 30, 16, "Leaf", "", test::UIGraphics().font, leaf);
     }
     test::BeginTestFrame(Background);
@@ -163,7 +166,8 @@ TEST_F(DrawControlTest, HiddenAndEmptyControlsDrawNothingOfTheirSubtree) {
         TUILock lock;
         DrawControl(*root);
     }
-    for (uint32_t p : test::ReadScreen({0, 0, 140, 30})) ASSERT_EQ(p, Background);
+    for (uint32_t p : test::ReadScreen({0, 0, 140, 30}))
+        ASSERT_EQ(p, Background);
 }
 
 }  // namespace

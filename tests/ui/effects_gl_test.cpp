@@ -43,7 +43,8 @@ void HostFrame(const std::vector<TUIScene*>& scenes, int32_t ms) {
     for (TUIScene* s : scenes) {
         if (s->status == SceneActive) drawn.push_back(s);
     }
-    std::stable_sort(drawn.begin(), drawn.end(), [](TUIScene* a, TUIScene* b) { return a->zOrder < b->zOrder; });
+    std::stable_sort(drawn.begin(), drawn.end(),
+                     [](TUIScene* a, TUIScene* b) { return a->zOrder < b->zOrder; });
     test::BeginTestFrame(Background);
     test::EndTestFrame();
     TDXPainter8& p = *test::UIGraphics().painter;
@@ -65,7 +66,9 @@ TRect Drawn(const TRect& area) {
     TRect box{area.right, area.bottom, area.left, area.top};
     for (int y = 0; y < area.Height(); ++y) {
         for (int x = 0; x < area.Width(); ++x) {
-            if (test::ChannelDifference(s[static_cast<size_t>(y * area.Width() + x)], Background) <= 3) continue;
+            if (test::ChannelDifference(s[static_cast<size_t>(y * area.Width() + x)], Background) <=
+                3)
+                continue;
             box.left = std::min(box.left, area.left + x);
             box.top = std::min(box.top, area.top + y);
             box.right = std::max(box.right, area.left + x + 1);
@@ -88,7 +91,8 @@ protected:
         UIInput() = TUIInputState{};
         scene = std::make_unique<TUIScene>("Wnd", "");
         TUILock lock;
-        window = NewControl<TUIWindow>(X, Y, W - 4, H - 26, false, "Wnd", "", test::UIGraphics().font, nullptr);
+        window = NewControl<TUIWindow>(X, Y, W - 4, H - 26, false, "Wnd", "",
+                                       test::UIGraphics().font, nullptr);
         window->color = WindowColor;
         scene->SetRoot(window);
         scene->zOrder = 30;
@@ -116,12 +120,14 @@ TPlace StylePlace(int style, int g) {
     if (style == 1) return {x, y, x + w, y + h};
     if (style == 2) {
         const double u = g * std::numbers::pi / 512;
-        const double hw = Round(std::sqrt(std::sin(u)) * w / 2), hh = Round((1 - std::sqrt(std::cos(u))) * (h - 4) / 2) + 2;
+        const double hw = Round(std::sqrt(std::sin(u)) * w / 2),
+                     hh = Round((1 - std::sqrt(std::cos(u))) * (h - 4) / 2) + 2;
         return {cx - hw, cy - hh, cx + hw, cy + hh};
     }
     if (style == 3) {
         const int t = 255 - g;
-        const double hh = Round(std::exp(-t / 70.0) * h / 2), hw = Round(std::exp(t / 60.0 + 2) + w / 2 - 7);
+        const double hh = Round(std::exp(-t / 70.0) * h / 2),
+                     hw = Round(std::exp(t / 60.0 + 2) + w / 2 - 7);
         return {cx - hw, cy - hh, cx + hw, cy + hh};
     }
     const double e = CubicEase(g / 256.0, 0, 0, 1, 0, 0.7);
@@ -129,10 +135,14 @@ TPlace StylePlace(int style, int g) {
     const double o = static_cast<double>(Round(style <= 7 ? swing : swing / 3));
     const double m = static_cast<double>(Round(e * h)), l = static_cast<double>(Round(e * w));
     switch ((style - 4) % 4) {
-        case 0: return {x, y + h - m - o, x + w, y + h - o};
-        case 1: return {x, y + o, x + w, y + o + m};
-        case 2: return {x + o, y, x + o + l, y + h};
-        default: return {x + w - o - l, y, x + w - o, y + h};
+        case 0:
+            return {x, y + h - m - o, x + w, y + h - o};
+        case 1:
+            return {x, y + o, x + w, y + o + m};
+        case 2:
+            return {x + o, y, x + o + l, y + h};
+        default:
+            return {x + w - o - l, y, x + w - o, y + h};
     }
 }
 
@@ -153,7 +163,8 @@ TEST_F(EffectsTest, EveryShowStyleLandsOnItsCurveAndEndsOnTime) {
         HostFrame({scene.get()}, 150);
         const TPlace place = StylePlace(style, 128);
         const TRect box = Drawn(area);
-        const TRect clipped{std::max(0, static_cast<int>(std::floor(place.x1))), std::max(0, static_cast<int>(std::floor(place.y1))),
+        const TRect clipped{std::max(0, static_cast<int>(std::floor(place.x1))),
+                            std::max(0, static_cast<int>(std::floor(place.y1))),
                             std::min(test::ScreenWidth, static_cast<int>(std::ceil(place.x2))),
                             std::min(test::ScreenHeight, static_cast<int>(std::ceil(place.y2)))};
         EXPECT_LE(std::abs(box.left - clipped.left), 1) << box.left;
@@ -185,13 +196,15 @@ TEST_F(EffectsTest, EveryShowStyleLandsOnItsCurveAndEndsOnTime) {
 
 TEST_F(EffectsTest, OnTheLegacyAdapterEffectsEndAtOnceWithoutDrawing) {
     std::vector<std::string> events;
-    AddEventHandler("UI\\onEffect", [&](const std::string& name, TEventTag) { events.push_back(name); },
-                    EventImmediate, this);
+    AddEventHandler(
+        "UI\\onEffect", [&](const std::string& name, TEventTag) { events.push_back(name); },
+        EventImmediate, this);
     SetLegacyAdapter(true);
     StartShowWindowEffect(*scene, EffectFade, ShowWindowModal, 450);
     HostFrame({scene.get()}, 20);
     EXPECT_TRUE(scene->Effect()->done);
-    for (uint32_t p : test::ReadScreen({X, Y, X + W, Y + H})) ASSERT_EQ(p, Background);
+    for (uint32_t p : test::ReadScreen({X, Y, X + W, Y + H}))
+        ASSERT_EQ(p, Background);
     // The window is open and modal all the same, and closes the same way.
     EXPECT_EQ(UI().modalControl, window);
     HostFrame({scene.get()}, 20);
@@ -204,8 +217,9 @@ TEST_F(EffectsTest, OnTheLegacyAdapterEffectsEndAtOnceWithoutDrawing) {
     // Without it, the picture is made at the first frame and says so.
     StartShowWindowEffect(*scene, EffectFade, ShowWindow, 450);
     HostFrame({scene.get()}, 0);
-    EXPECT_EQ(events, (std::vector<std::string>{"UI\\onEffect\\ShowModal\\Wnd", "UI\\onEffect\\Hide\\Wnd",
-                                                "UI\\onEffect\\Show\\Wnd"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"UI\\onEffect\\ShowModal\\Wnd", "UI\\onEffect\\Hide\\Wnd",
+                                        "UI\\onEffect\\Show\\Wnd"}));
     RemoveEventHandlers(this);
 }
 
@@ -222,7 +236,8 @@ TEST_F(EffectsTest, AFadingHideDrawsTheWindowAtTheFallingAlpha) {
         const int alpha = 255 - static_cast<int>(Round(elapsed * 255.0 / 250));
         uint32_t expected = 0xFF000000;
         for (int shift = 0; shift < 24; shift += 8) {
-            const int f = static_cast<int>(full >> shift & 0xFF), b = static_cast<int>(Background >> shift & 0xFF);
+            const int f = static_cast<int>(full >> shift & 0xFF),
+                      b = static_cast<int>(Background >> shift & 0xFF);
             expected |= static_cast<uint32_t>((f * alpha + b * (255 - alpha) + 127) / 255) << shift;
         }
         EXPECT_LE(test::ChannelDifference(test::ReadScreen(inside)[0], expected), 2) << elapsed;
@@ -237,12 +252,12 @@ TEST_F(EffectsTest, ATransitionCrossFadesTwoScreens) {
     TUIWindow* b;
     {
         TUILock lock;
-        a = NewControl<TUIWindow>(0, 0, test::ScreenWidth, test::ScreenHeight, false, "MainMenu", "",
-                                   test::UIGraphics().font, nullptr);
+        a = NewControl<TUIWindow>(0, 0, test::ScreenWidth, test::ScreenHeight, false, "MainMenu",
+                                  "", test::UIGraphics().font, nullptr);
         a->color = 0xFFE04020;
         menu.SetRoot(a);
         b = NewControl<TUIWindow>(0, 0, test::ScreenWidth, test::ScreenHeight, false, "Lobby", "",
-                                   test::UIGraphics().font, nullptr);
+                                  test::UIGraphics().font, nullptr);
         b->color = 0xFF2040E0;
         lobby.SetRoot(b);
     }
@@ -274,7 +289,8 @@ TEST_F(EffectsTest, ATransitionCrossFadesTwoScreens) {
     const uint32_t mid = test::ReadScreen(probe)[0];
     const int a128 = 128;
     for (int shift = 0; shift < 24; shift += 8) {
-        const int f = static_cast<int>(from >> shift & 0xFF), t = static_cast<int>(to >> shift & 0xFF);
+        const int f = static_cast<int>(from >> shift & 0xFF),
+                  t = static_cast<int>(to >> shift & 0xFF);
         const int expected = (f * a128 + t * (255 - a128) + 127) / 255;
         EXPECT_LE(std::abs(static_cast<int>(mid >> shift & 0xFF) - expected), 2) << shift;
     }

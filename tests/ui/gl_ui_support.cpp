@@ -61,7 +61,8 @@ constexpr int CellWidth = 6, CellHeight = 9;
 std::vector<uint8_t> Glyph(const TLetter& l) {
     std::vector<uint8_t> pixels(CellWidth * CellHeight, 0);
     for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 5; ++x) pixels[(y + 1) * CellWidth + x] = l.rows[y][x] == '#' ? 15 : 0;
+        for (int x = 0; x < 5; ++x)
+            pixels[(y + 1) * CellWidth + x] = l.rows[y][x] == '#' ? 15 : 0;
     return pixels;
 }
 
@@ -115,25 +116,29 @@ TUIGraphics& UIGraphics() {
     ResetSourceFonts();
     owned->view.painter = owned->painter.get();
     owned->view.manager = owned->manager.get();
-    owned->view.font = owned->painter->PrepareFont(RegisterSourceFont(std::make_unique<std::string>(TestFontData())), 0);
+    owned->view.font = owned->painter->PrepareFont(
+        RegisterSourceFont(std::make_unique<std::string>(TestFontData())), 0);
     return owned->view;
 }
 
 void BeginTestFrame(TColor background) {
     TDXPainter8& p = *UIGraphics().painter;
-    while (p.paintDepth > 0) p.EndPaint();
+    while (p.paintDepth > 0)
+        p.EndPaint();
     p.BeginFrame();
     p.BeginPaint(nullptr);
     p.SetMode(ModeAlpha);
     p.SetTexMode(0, OpModulate2X, OpModulate, FilterBilinear);
-    for (TTextEffect& e : p.textEffects) e = {};
+    for (TTextEffect& e : p.textEffects)
+        e = {};
     p.brightText = false;
     p.Clear(background, -1, -1);
 }
 
 void EndTestFrame() {
     TDXPainter8& p = *UIGraphics().painter;
-    while (p.paintDepth > 0) p.EndPaint();
+    while (p.paintDepth > 0)
+        p.EndPaint();
 }
 
 std::vector<uint32_t> ReadScreen(const TRect& r) {
@@ -144,17 +149,20 @@ std::vector<uint32_t> ReadScreen(const TRect& r) {
     EXPECT_EQ(back->LockRect(locked, nullptr, LockReadOnly), DevOk);
     std::vector<uint32_t> pixels(static_cast<size_t>(r.Width() * r.Height()));
     for (int y = 0; y < r.Height(); ++y) {
-        std::memcpy(&pixels[static_cast<size_t>(y * r.Width())], locked.bits + (r.top + y) * locked.pitch + r.left * 4,
+        std::memcpy(&pixels[static_cast<size_t>(y * r.Width())],
+                    locked.bits + (r.top + y) * locked.pitch + r.left * 4,
                     static_cast<size_t>(r.Width()) * 4);
     }
     back->UnlockRect();
-    for (uint32_t& p : pixels) p |= 0xFF000000u;
+    for (uint32_t& p : pixels)
+        p |= 0xFF000000u;
     return pixels;
 }
 
 int ChannelDifference(uint32_t a, uint32_t b) {
     int diff = 0;
-    for (int shift = 0; shift < 32; shift += 8) diff = std::max(diff, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+    for (int shift = 0; shift < 32; shift += 8)
+        diff = std::max(diff, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
     return diff;
 }
 
@@ -170,8 +178,8 @@ std::string TestTmp() {
     return folder;
 }
 
-void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height,
-                  int tolerance) {
+void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels, int width,
+                  int height, int tolerance) {
     const std::string path = SourceDir() + "/tests/fixtures/ui/" + name + ".png";
     auto write = [&](const std::string& to) {
         std::filesystem::create_directories(std::filesystem::path(to).parent_path());
@@ -180,7 +188,8 @@ void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels, 
         image.width = static_cast<png_uint_32>(width);
         image.height = static_cast<png_uint_32>(height);
         image.format = PNG_FORMAT_BGRA;
-        return png_image_write_to_file(&image, to.c_str(), 0, pixels.data(), width * 4, nullptr) != 0;
+        return png_image_write_to_file(&image, to.c_str(), 0, pixels.data(), width * 4, nullptr) !=
+               0;
     };
     if (std::getenv("ORV_UPDATE_GOLDEN")) {
         ASSERT_TRUE(write(path)) << path;
@@ -202,14 +211,15 @@ void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels, 
         for (int x = 0; x < width; ++x) {
             uint32_t g;
             std::memcpy(&g, golden->Row(y) + x * 4, 4);
-            const int diff = ChannelDifference(g | 0xFF000000u, pixels[static_cast<size_t>(y * width + x)]);
+            const int diff =
+                ChannelDifference(g | 0xFF000000u, pixels[static_cast<size_t>(y * width + x)]);
             worst = std::max(worst, diff);
             if (diff > tolerance) ++differing;
         }
     }
     if (differing > 0) write(TestTmp() + "/" + name + ".png");
-    EXPECT_EQ(differing, 0) << name << ": worst channel difference " << worst << " (drawn: " << TestTmp() << "/"
-                            << name << ".png)";
+    EXPECT_EQ(differing, 0) << name << ": worst channel difference " << worst
+                            << " (drawn: " << TestTmp() << "/" << name << ".png)";
 }
 
 void ExpectScreenGolden(const std::string& name, const TRect& r, int tolerance) {
@@ -217,7 +227,8 @@ void ExpectScreenGolden(const std::string& name, const TRect& r, int tolerance) 
 }
 
 TDxManagedTexture* MakePicture(int width, int height, uint32_t (*argb)(int x, int y)) {
-    TDxManagedTexture* image = UIGraphics().manager->AllocImage(width, height, 256, 256, FmtA8R8G8B8, 0, "test");
+    TDxManagedTexture* image =
+        UIGraphics().manager->AllocImage(width, height, 256, 256, FmtA8R8G8B8, 0, "test");
     image->Lock(0);
     const TRawImage raw = image->GetRawImage();
     for (int y = 0; y < height; ++y) {

@@ -43,8 +43,8 @@ std::vector<uint32_t> ReadScreen(const TRect& r);
 
 // Compares the pixels with tests/fixtures/ui/<name>.png (each channel within
 // tolerance); with ORV_UPDATE_GOLDEN set, writes the picture instead.
-void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height,
-                  int tolerance = 2);
+void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels, int width,
+                  int height, int tolerance = 2);
 void ExpectScreenGolden(const std::string& name, const TRect& r, int tolerance = 2);
 
 // A picture of the size filled from the function (A8R8G8B8), owned by the manager.

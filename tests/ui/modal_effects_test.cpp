@@ -26,7 +26,8 @@ struct TWindowScene {
     TUIWindow* window = nullptr;
     TUIButton* button = nullptr;
 
-    TWindowScene(const std::string& name, int32_t zOrder) : scene(std::make_unique<TUIScene>(name, "")) {
+    TWindowScene(const std::string& name, int32_t zOrder)
+        : scene(std::make_unique<TUIScene>(name, "")) {
         TUILock lock;
         window = NewControl<TUISkinnedWindow>(name, "", 1, nullptr, false);
         window->width = 200;
@@ -105,13 +106,15 @@ TEST_F(ModalEffectsTest, AMessageBoxOverAModalWindowAndBackAgain) {
     RunEffect(*difficulty.scene);
     EXPECT_EQ(difficulty.scene->status, SceneFrozen);
     const Signals done = Take();
-    EXPECT_NE(std::find(done.begin(), done.end(), "ENGINE\\EffectDone " + std::to_string(difficulty.scene->Id())),
+    EXPECT_NE(std::find(done.begin(), done.end(),
+                        "ENGINE\\EffectDone " + std::to_string(difficulty.scene->Id())),
               done.end());
 }
 
 TEST_F(ModalEffectsTest, AWindowClosedUnderAnotherLeavesTheStack) {
     TWindowScene first("First", 10), second("Second", 10), third("Third", 10);
-    for (TWindowScene* w : {&first, &second, &third}) StartShowWindowEffect(*w->scene, EffectFade, ShowWindowModal, 0);
+    for (TWindowScene* w : {&first, &second, &third})
+        StartShowWindowEffect(*w->scene, EffectFade, ShowWindowModal, 0);
     EXPECT_EQ(UI().modalControl, third.window);
     StartShowWindowEffect(*second.scene, EffectFade, HideWindow, 0);
     EXPECT_EQ(ModalStackEntries(), (std::vector<TUIControl*>{nullptr, first.window}));
@@ -131,8 +134,10 @@ TEST_F(ModalEffectsTest, ANinthModalWindowIsKept) {
     }
     EXPECT_EQ(ModalStackEntries().size(), 9u);
     for (int i = 9; i >= 1; --i) {
-        StartShowWindowEffect(*windows[static_cast<size_t>(i - 1)]->scene, EffectFade, HideWindow, 0);
-        EXPECT_EQ(UI().modalControl, i > 1 ? windows[static_cast<size_t>(i - 2)]->window : nullptr) << i;
+        StartShowWindowEffect(*windows[static_cast<size_t>(i - 1)]->scene, EffectFade, HideWindow,
+                              0);
+        EXPECT_EQ(UI().modalControl, i > 1 ? windows[static_cast<size_t>(i - 2)]->window : nullptr)
+            << i;
     }
     EXPECT_TRUE(ModalStackEntries().empty());
 }
@@ -151,11 +156,13 @@ TEST_F(ModalEffectsTest, ADurationOfZeroEndsAtOnce) {
 
 TEST_F(ModalEffectsTest, AHideAskedForWhileTheShowRunsIsNotLost) {
     TWindowScene box("MsgBox", 30);
-    std::weak_ptr<TShowWindowEffect> show = StartShowWindowEffect(*box.scene, EffectOpenFromLine, ShowWindowModal, 350);
+    std::weak_ptr<TShowWindowEffect> show =
+        StartShowWindowEffect(*box.scene, EffectOpenFromLine, ShowWindowModal, 350);
     box.scene->Effect()->elapsed += 20;
     // The player closes the box before it has opened.
     std::shared_ptr<TSceneEffect> heldByAFrame = box.scene->Effect();
-    std::weak_ptr<TShowWindowEffect> hide = StartShowWindowEffect(*box.scene, EffectOpenFromLine, HideWindow, 250);
+    std::weak_ptr<TShowWindowEffect> hide =
+        StartShowWindowEffect(*box.scene, EffectOpenFromLine, HideWindow, 250);
     EXPECT_EQ(UI().modalControl, nullptr);
     EXPECT_TRUE(ModalStackEntries().empty());
     // It goes on from how far the show had come: 20 of 350 ms shown leaves

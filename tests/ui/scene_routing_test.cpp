@@ -45,14 +45,16 @@ TEST_F(RoutingTest, MouseOutComesBeforeMouseOverAndTheCursorFollows) {
     Move(20, 20);
     Take();
     Move(70, 20);
-    EXPECT_EQ(Take(), (Signals{"UI\\onButtonOut\\Menu\\A 0", "UI\\onButtonOver\\Menu\\B 0", "UI\\Cursor\\OFF 0",
-                               "UI\\Cursor\\ON 2", "UI\\onMouseOut\\TUIButton\\Menu\\A 0",
+    EXPECT_EQ(Take(), (Signals{"UI\\onButtonOut\\Menu\\A 0", "UI\\onButtonOver\\Menu\\B 0",
+                               "UI\\Cursor\\OFF 0", "UI\\Cursor\\ON 2",
+                               "UI\\onMouseOut\\TUIButton\\Menu\\A 0",
                                "UI\\onMouseOver\\TUIButton\\Menu\\B 0"}));
     EXPECT_EQ(UI().underMouse, b);
     // Onto the root (transparent to nothing: it catches the mouse itself), cursor 0 again.
     Move(200, 200);
-    EXPECT_EQ(Take(), (Signals{"UI\\onButtonOut\\Menu\\B 0", "UI\\Cursor\\OFF 2", "UI\\Cursor\\ON 0",
-                               "UI\\onMouseOut\\TUIButton\\Menu\\B 0", "UI\\onMouseOver\\TUIControl\\Menu 0"}));
+    EXPECT_EQ(Take(), (Signals{"UI\\onButtonOut\\Menu\\B 0", "UI\\Cursor\\OFF 2",
+                               "UI\\Cursor\\ON 0", "UI\\onMouseOut\\TUIButton\\Menu\\B 0",
+                               "UI\\onMouseOver\\TUIControl\\Menu 0"}));
 }
 
 TEST_F(RoutingTest, AMoveOfZeroLengthChangesNothing) {
@@ -82,7 +84,8 @@ TEST_F(RoutingTest, PressLeaveReleaseGivesNoClick) {
     const Signals s = Take();
     EXPECT_EQ(std::count(s.begin(), s.end(), "UI\\onButtonDown\\Menu\\A 0"), 1);
     EXPECT_EQ(std::count(s.begin(), s.end(), "UI\\onButtonUp\\Menu\\A 0"), 1);
-    for (const std::string& x : s) EXPECT_EQ(x.find("Click"), std::string::npos) << x;
+    for (const std::string& x : s)
+        EXPECT_EQ(x.find("Click"), std::string::npos) << x;
     // Pressed and released over it, it clicks.
     Move(20, 20);
     Press();

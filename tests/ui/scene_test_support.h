@@ -34,13 +34,17 @@ protected:
         UITest::TearDown();
     }
 
-    static TEventTag MouseTag(int x, int y) { return static_cast<TEventTag>(y) * 65536 + (x & 65535); }
+    static TEventTag MouseTag(int x, int y) {
+        return static_cast<TEventTag>(y) * 65536 + (x & 65535);
+    }
     void Move(int x, int y) { Signal("Mouse\\Move", MouseTag(x, y)); }
     void Press(TEventTag bits = 1) { Signal("Mouse\\BtnDown\\Left", bits); }
     void Release(TEventTag bits = 1) { Signal("Mouse\\BtnUp\\Left", bits); }
     void KeyDown(uint8_t scan, uint8_t shift = 0) { Signal("KBD\\KeyDown", scan + shift * 65536); }
     void KeyUp(uint8_t scan, uint8_t shift = 0) { Signal("KBD\\KeyUp", scan + shift * 65536); }
-    void Char(char c, uint8_t scan = 0) { Signal("Kbd\\Char", static_cast<uint8_t>(c) + scan * 256); }
+    void Char(char c, uint8_t scan = 0) {
+        Signal("Kbd\\Char", static_cast<uint8_t>(c) + scan * 256);
+    }
 
     // What the host does with an effect in one frame: time, end, drawing.
     void Frame(TGameScene& scene, int32_t ms) {
@@ -56,7 +60,8 @@ protected:
     }
     // Frames of 20 ms until the scene's effect has gone (at most 100).
     void RunEffect(TGameScene& scene) {
-        for (int i = 0; i < 100 && scene.Effect(); ++i) Frame(scene, 20);
+        for (int i = 0; i < 100 && scene.Effect(); ++i)
+            Frame(scene, 20);
     }
 };
 

@@ -20,7 +20,8 @@ namespace {
 
 std::string Hex(const void* p) {
     char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(p) & 0xFFFFFFFFu));
+    std::snprintf(text, sizeof text, "%08X",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(p) & 0xFFFFFFFFu));
     return text;
 }
 
@@ -55,9 +56,10 @@ TEST_F(UIDumpTest, TheTreeWithItsStateFourLinesPerControl) {
     const std::string path = Tmp() + "/UIdata.log";
     std::remove(path.c_str());
     DumpUI(path);
-    const std::string expected = "Modal: " + Hex(root) + "\r\nFocused: " + Hex(ok) + "\r\nHooked: 00000000\r\n\r\n" +
-                                 "TUIControl:Menu = " + Hex(root) + "\r\n1 TRUE TRUE 1\r\n0,0 - 640,480\r\n\r\n" +
-                                 "  TUIButton:Menu\\Ok = " + Hex(ok) + "\r\n  1 FALSE TRUE 1\r\n  10,20 - 100,30\r\n\r\n";
+    const std::string expected =
+        "Modal: " + Hex(root) + "\r\nFocused: " + Hex(ok) + "\r\nHooked: 00000000\r\n\r\n" +
+        "TUIControl:Menu = " + Hex(root) + "\r\n1 TRUE TRUE 1\r\n0,0 - 640,480\r\n\r\n" +
+        "  TUIButton:Menu\\Ok = " + Hex(ok) + "\r\n  1 FALSE TRUE 1\r\n  10,20 - 100,30\r\n\r\n";
     EXPECT_EQ(Read(path), expected);
 }
 
