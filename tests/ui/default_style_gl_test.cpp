@@ -250,12 +250,22 @@ TEST_F(DefaultStyleTest, PictureControlDrawsItsNamedPictureAtItsSize) {
 }
 
 TEST_F(DefaultStyleTest, HintHasTwoLinesIsPlacedNearTheMouseAndFades) {
+    // One hint shows at a time (they share their picture).
+    {
+        TUILock lock;
+        NewControl<TUIHint>(200, 10, "TOP", root);
+    }
+    Draw();
+    {
+        TUILock lock;
+        // No room above: 20 pixels below.
+        EXPECT_EQ(root->Children().back()->y, 30);
+        FreeControl(root->Children().back());
+    }
     TUIHint* above;
-    TUIHint* below;
     {
         TUILock lock;
         above = NewControl<TUIHint>(100, 100, "HELP~ME", root);
-        below = NewControl<TUIHint>(200, 10, "TOP", root);
     }
     Draw();
     {
@@ -265,8 +275,6 @@ TEST_F(DefaultStyleTest, HintHasTwoLinesIsPlacedNearTheMouseAndFades) {
         EXPECT_EQ(above->width, test::UIGraphics().painter->TextWidth("HELP", font) + 8);
         EXPECT_EQ(above->x, 104);
         EXPECT_EQ(above->y, 100 - above->height - 4);
-        // No room above: 20 pixels below.
-        EXPECT_EQ(below->y, 30);
     }
     // Fading in: half strength at 64 ms, full at 128.
     const TRect inside{above->globalRect.left + 2, above->globalRect.top + 2,
@@ -279,6 +287,8 @@ TEST_F(DefaultStyleTest, HintHasTwoLinesIsPlacedNearTheMouseAndFades) {
     clock.Advance(1000);
     Draw();
     EXPECT_EQ(Pixels(inside)[0], full);
+    test::ExpectScreenGolden("hint", {above->globalRect.left - 2, above->globalRect.top - 2,
+                                      above->globalRect.right + 4, above->globalRect.bottom + 4});
     clock.Advance(-1128 + 64);
     Draw();
     const uint32_t half = Pixels(inside)[0];
