@@ -34,6 +34,7 @@
 #include "game/startup/cursor_images.h"
 #include "game/startup/globals.h"
 #include "game/startup/video_mode.h"
+#include "game/style/custom_style.h"
 
 namespace orv {
 namespace {
@@ -164,6 +165,7 @@ void LoadBasics(TDXGame8& host) {
         host.RegisterCursor(c.id, c.priority, c.image);
     AddEventHandler("UI\\Cursor", OnCursor, EventImmediate);
     CheckPrimaryAdapter(*host.Graphics());
+    InitCustomStyle("images\\cstyle\\", 1);
     host.SetReadyToDraw(true);
     InitUI();
     SetClipboard(std::make_shared<TDesktopClipboard>());
@@ -183,6 +185,7 @@ void Shutdown(std::unique_ptr<TDXGame8>& host) {
     // (their pictures belong to the texture manager); the frame loop has ended.
     console = nullptr;
     consoleScene.reset();
+    DoneCustomStyle();
     DoneUI();
     SetClipboard(nullptr);
     host->Stop();
