@@ -228,8 +228,8 @@ TDeviceResult TMemoryDevice::GetViewport(TViewport& out) {
 }
 
 TDeviceResult TMemoryDevice::SetRenderState(uint32_t state, uint32_t value) {
-    if (recording_) {
-        recordingBlock_.push_back({0, state, value, 0, nullptr});
+    if (blocks_.Recording()) {
+        blocks_.Record({TRecordedState::Render, state, value, 0, nullptr});
         return DevOk;
     }
     Record("SetRenderState " + std::to_string(state) + " " + std::to_string(value));
@@ -239,8 +239,8 @@ TDeviceResult TMemoryDevice::SetRenderState(uint32_t state, uint32_t value) {
 
 TDeviceResult TMemoryDevice::SetTextureStageState(int stage, uint32_t type, uint32_t value) {
     if (stage < 0 || stage >= DeviceStageCount) return DevErrInvalidCall;
-    if (recording_) {
-        recordingBlock_.push_back({1, type, value, stage, nullptr});
+    if (blocks_.Recording()) {
+        blocks_.Record({TRecordedState::Stage, type, value, stage, nullptr});
         return DevOk;
     }
     Record("SetTextureStageState " + std::to_string(stage) + " " + std::to_string(type) + " " +
@@ -251,8 +251,8 @@ TDeviceResult TMemoryDevice::SetTextureStageState(int stage, uint32_t type, uint
 
 TDeviceResult TMemoryDevice::SetTexture(int stage, const std::shared_ptr<TDeviceTexture>& texture) {
     if (stage < 0 || stage >= DeviceStageCount) return DevErrInvalidCall;
-    if (recording_) {
-        recordingBlock_.push_back({2, 0, 0, stage, texture});
+    if (blocks_.Recording()) {
+        blocks_.Record({TRecordedState::Texture, 0, 0, stage, texture});
         return DevOk;
     }
     Record("SetTexture " + std::to_string(stage) + (texture ? " tex" : " none"));
@@ -261,8 +261,8 @@ TDeviceResult TMemoryDevice::SetTexture(int stage, const std::shared_ptr<TDevice
 }
 
 TDeviceResult TMemoryDevice::SetVertexShader(uint32_t vertexFormat) {
-    if (recording_) {
-        recordingBlock_.push_back({3, vertexFormat, 0, 0, nullptr});
+    if (blocks_.Recording()) {
+        blocks_.Record({TRecordedState::Shader, vertexFormat, 0, 0, nullptr});
         return DevOk;
     }
     Record("SetVertexShader " + std::to_string(vertexFormat));
@@ -271,38 +271,30 @@ TDeviceResult TMemoryDevice::SetVertexShader(uint32_t vertexFormat) {
 }
 
 TDeviceResult TMemoryDevice::BeginStateBlock() {
-    if (recording_) return DevErrInvalidCall;
-    recording_ = true;
-    recordingBlock_.clear();
-    return DevOk;
+    return blocks_.Begin();
 }
 
 TDeviceResult TMemoryDevice::EndStateBlock(TStateBlock& out) {
-    if (!recording_) return DevErrInvalidCall;
-    recording_ = false;
-    out = nextBlock_++;
-    blocks_[out] = std::move(recordingBlock_);
-    recordingBlock_.clear();
-    return DevOk;
+    return blocks_.End(out);
 }
 
 TDeviceResult TMemoryDevice::ApplyStateBlock(TStateBlock block) {
-    auto it = blocks_.find(block);
-    if (it == blocks_.end()) return DevErrInvalidCall;
+    const std::vector<TRecordedState>* found = blocks_.Find(block);
+    if (!found) return DevErrInvalidCall;
     Record("ApplyStateBlock " + std::to_string(block));
-    const std::vector<TRecorded> entries = it->second;
-    for (const TRecorded& r : entries) {
+    // The states go straight into the tables, without recording a call each.
+    for (const TRecordedState& r : *found) {
         switch (r.kind) {
-            case 0:
+            case TRecordedState::Render:
                 renderStates[r.a] = r.b;
                 break;
-            case 1:
+            case TRecordedState::Stage:
                 stageStates[r.stage][r.a] = r.b;
                 break;
-            case 2:
+            case TRecordedState::Texture:
                 textures[r.stage] = r.texture;
                 break;
-            default:
+            case TRecordedState::Shader:
                 renderStates[0xFFFF] = r.a;
                 break;
         }
@@ -311,7 +303,7 @@ TDeviceResult TMemoryDevice::ApplyStateBlock(TStateBlock block) {
 }
 
 TDeviceResult TMemoryDevice::DeleteStateBlock(TStateBlock block) {
-    return blocks_.erase(block) ? DevOk : DevErrInvalidCall;
+    return blocks_.Delete(block);
 }
 
 TDeviceResult TMemoryDevice::CreateTexture(int32_t width, int32_t height, int levels,

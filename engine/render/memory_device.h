@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/render/device.h"
+#include "engine/render/state_blocks.h"
 
 namespace orv {
 
@@ -156,12 +157,6 @@ public:
 
 private:
     void Record(const std::string& line);
-    struct TRecorded {
-        int kind;  // 0 render state, 1 stage state, 2 texture, 3 vertex format
-        uint32_t a, b;
-        int stage;
-        std::shared_ptr<TDeviceTexture> texture;
-    };
 
     std::mutex lock_;  // guards calls_ and video_
     std::vector<std::string> calls_;
@@ -172,10 +167,7 @@ private:
     int drawCalls_ = 0;
     TPresentParameters params_;
     std::shared_ptr<TMemorySurface> backBuffer_;
-    bool recording_ = false;
-    std::vector<TRecorded> recordingBlock_;
-    std::map<TStateBlock, std::vector<TRecorded>> blocks_;
-    TStateBlock nextBlock_ = 1;
+    TStateBlocks blocks_;
 };
 
 }  // namespace orv

@@ -11,6 +11,7 @@
 #include "engine/platform/gl/gl_shaders.h"
 #include "engine/render/image.h"
 #include "engine/render/pixel_convert.h"
+#include "engine/render/state_blocks.h"
 #include "engine/render/texture_formats.h"
 
 namespace orv {
@@ -115,14 +116,6 @@ constexpr uint32_t DefaultAvailable = 256u << 20;
 
 }  // namespace
 
-// One recorded state call of a state block.
-struct TRecordedState {
-    enum { Render, Stage, Texture, Shader } kind;
-    uint32_t a = 0, b = 0;
-    int stage = 0;
-    std::shared_ptr<TDeviceTexture> texture;
-};
-
 class TGLDevice : public TGraphicsDevice,
                   public TGLDeviceControl,
                   public std::enable_shared_from_this<TGLDevice> {
@@ -174,9 +167,7 @@ public:
     TDeviceResult BeginStateBlock() override;
     TDeviceResult EndStateBlock(TStateBlock& out) override;
     TDeviceResult ApplyStateBlock(TStateBlock block) override;
-    TDeviceResult DeleteStateBlock(TStateBlock block) override {
-        return blocks_.erase(block) ? DevOk : DevErrInvalidCall;
-    }
+    TDeviceResult DeleteStateBlock(TStateBlock block) override { return blocks_.Delete(block); }
     TDeviceResult CreateTexture(int32_t width, int32_t height, int levels, uint32_t usage,
                                 uint32_t format, uint32_t pool,
                                 std::shared_ptr<TDeviceTexture>& out) override;
@@ -211,7 +202,6 @@ private:
     void ReadTexture(TGLTexture& texture, std::vector<uint8_t>& bits, int32_t& pitch);
     void ReadFramebuffer(GLuint fbo, int32_t w, int32_t h, uint32_t format,
                          std::vector<uint8_t>& bits, int32_t& pitch);
-    void Record(TRecordedState s) { recordingBlock_.push_back(std::move(s)); }
     void StartBatch(bool lines, uint32_t stride);
     void DrawLines(bool strip, uint32_t count, const uint8_t* vertices, uint32_t stride);
 
@@ -242,10 +232,7 @@ private:
     std::shared_ptr<TGLBuffer> indices_;
     uint32_t baseVertex_ = 0;
 
-    bool recording_ = false;
-    std::vector<TRecordedState> recordingBlock_;
-    std::map<TStateBlock, std::vector<TRecordedState>> blocks_;
-    TStateBlock nextBlock_ = 1;
+    TStateBlocks blocks_;
 
     // Primitives drawn from memory wait here while no state changes: one GL
     // draw for many painter calls.
@@ -500,7 +487,7 @@ TDeviceResult TGLDevice::Clear(int count, const TRect* rects, uint32_t flags, ui
 }
 
 TDeviceResult TGLDevice::SetViewport(const TViewport& v) {
-    if (recording_) return DevErrInvalidCall;
+    if (blocks_.Recording()) return DevErrInvalidCall;
     if (v.width <= 0 || v.height <= 0 || v.x < 0 || v.y < 0 || v.x + v.width > targetW_ ||
         v.y + v.height > targetH_) {
         return DevErrInvalidCall;
@@ -514,8 +501,8 @@ TDeviceResult TGLDevice::SetViewport(const TViewport& v) {
 }
 
 TDeviceResult TGLDevice::SetRenderState(uint32_t state, uint32_t value) {
-    if (recording_) {
-        Record({TRecordedState::Render, state, value, 0, nullptr});
+    if (blocks_.Recording()) {
+        blocks_.Record({TRecordedState::Render, state, value, 0, nullptr});
         return DevOk;
     }
     auto it = render_.find(state);
@@ -527,8 +514,8 @@ TDeviceResult TGLDevice::SetRenderState(uint32_t state, uint32_t value) {
 
 TDeviceResult TGLDevice::SetTextureStageState(int stage, uint32_t type, uint32_t value) {
     if (stage < 0 || stage >= DeviceStageCount) return DevErrInvalidCall;
-    if (recording_) {
-        Record({TRecordedState::Stage, type, value, stage, nullptr});
+    if (blocks_.Recording()) {
+        blocks_.Record({TRecordedState::Stage, type, value, stage, nullptr});
         return DevOk;
     }
     auto it = stage_[stage].find(type);
@@ -541,8 +528,8 @@ TDeviceResult TGLDevice::SetTextureStageState(int stage, uint32_t type, uint32_t
 TDeviceResult TGLDevice::SetTexture(int stage, const std::shared_ptr<TDeviceTexture>& texture) {
     if (stage < 0 || stage >= DeviceStageCount) return DevErrInvalidCall;
     if (texture && !dynamic_cast<TGLTexture*>(texture.get())) return DevErrInvalidCall;
-    if (recording_) {
-        Record({TRecordedState::Texture, 0, 0, stage, texture});
+    if (blocks_.Recording()) {
+        blocks_.Record({TRecordedState::Texture, 0, 0, stage, texture});
         return DevOk;
     }
     if (textures_[stage] == texture) return DevOk;
@@ -552,8 +539,8 @@ TDeviceResult TGLDevice::SetTexture(int stage, const std::shared_ptr<TDeviceText
 }
 
 TDeviceResult TGLDevice::SetVertexShader(uint32_t vertexFormat) {
-    if (recording_) {
-        Record({TRecordedState::Shader, vertexFormat, 0, 0, nullptr});
+    if (blocks_.Recording()) {
+        blocks_.Record({TRecordedState::Shader, vertexFormat, 0, 0, nullptr});
         return DevOk;
     }
     if (fvf_ == vertexFormat) return DevOk;
@@ -563,25 +550,17 @@ TDeviceResult TGLDevice::SetVertexShader(uint32_t vertexFormat) {
 }
 
 TDeviceResult TGLDevice::BeginStateBlock() {
-    if (recording_) return DevErrInvalidCall;
-    recording_ = true;
-    recordingBlock_.clear();
-    return DevOk;
+    return blocks_.Begin();
 }
 
 TDeviceResult TGLDevice::EndStateBlock(TStateBlock& out) {
-    if (!recording_) return DevErrInvalidCall;
-    recording_ = false;
-    out = nextBlock_++;
-    blocks_[out] = std::move(recordingBlock_);
-    recordingBlock_.clear();
-    return DevOk;
+    return blocks_.End(out);
 }
 
 TDeviceResult TGLDevice::ApplyStateBlock(TStateBlock block) {
-    auto it = blocks_.find(block);
-    if (it == blocks_.end() || recording_) return DevErrInvalidCall;
-    for (const TRecordedState& s : it->second) {
+    const std::vector<TRecordedState>* found = blocks_.Find(block);
+    if (!found || blocks_.Recording()) return DevErrInvalidCall;
+    for (const TRecordedState& s : *found) {
         switch (s.kind) {
             case TRecordedState::Render:
                 SetRenderState(s.a, s.b);
