@@ -523,7 +523,7 @@ void TBasicGame::RenderFrame() {
     // 2: clear unless an active scene covers the whole screen.
     bool clear = true;
     for (TGameScene* s : list) {
-        if (s->activated && !s->transparent) clear = false;
+        if (s->status == SceneActive && !s->transparent) clear = false;
     }
     FrameLog("Clear " + BoolText(clear));
     if (clear) {
@@ -554,11 +554,12 @@ void TBasicGame::RenderFrame() {
             }
         }
     });
-    // 4: the active scenes, bottom first; equal zOrders keep the list's order.
+    // 4: the active scenes, bottom first; equal zOrders keep the list's order. Status, not
+    // `activated`, decides: a window that is being hidden stays active until its effect ends.
     FrameLog("Sorting");
     std::vector<TGameScene*> drawn;
     for (TGameScene* s : list) {
-        if (s->activated) drawn.push_back(s);
+        if (s->status == SceneActive) drawn.push_back(s);
     }
     std::stable_sort(drawn.begin(), drawn.end(), [](const TGameScene* a, const TGameScene* b) {
         return a->zOrder < b->zOrder;

@@ -121,6 +121,25 @@ TEST_F(FrameLoopTest, TheListIsTopmostFirstAndEqualOrdersAreDrawnInListOrder) {
     EXPECT_EQ(host_->TopScene(), &top);
 }
 
+TEST_F(FrameLoopTest, AWindowBeingHiddenIsDrawnUntilItsStatusChanges) {
+    // A hide effect clears `activated` at once but leaves the status active until it ends.
+    StartDrawing();
+    std::vector<std::string> drawn;
+    std::mutex lock;
+    TCountingScene closing("closing");
+    closing.drawLog = &drawn;
+    closing.drawLock = &lock;
+    closing.SetStatus(SceneActive);
+    closing.activated = false;
+    host_->AddScene(&closing);
+    host_->RenderFrame();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"closing"}));
+    closing.SetStatus(SceneFrozen);
+    drawn.clear();
+    host_->RenderFrame();
+    EXPECT_TRUE(drawn.empty());
+}
+
 TEST_F(FrameLoopTest, AnEffectDrawsItsSceneAndEndsWithEffectDone) {
     StartDrawing();
     struct TEffect : TSceneEffect {
