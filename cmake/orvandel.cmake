@@ -12,10 +12,11 @@ endfunction()
 
 # orv_test(NAME SOURCES ... [DEPS ...] [ENV ...] [LABELS ...])
 # A GoogleTest executable registered with CTest. Every test runs with its own
-# data home, so tests never touch a real home folder.
+# data home, so tests never touch a real home folder, and every test process
+# gets a scratch folder of its own in $ORV_TEST_TMP (tests/support/test_environment.cpp).
 function(orv_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_environment.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})

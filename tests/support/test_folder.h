@@ -25,7 +25,10 @@ inline std::string TestFolder() {
     if (fs::exists(dir, ec)) {
         // Folders a test made read-only must be writable again to be emptied.
         for (auto& entry : fs::recursive_directory_iterator(dir, ec)) {
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+            // Never through a link: it may point into the source tree.
+            if (!entry.is_symlink(ec)) {
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+            }
         }
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(dir, ec);
