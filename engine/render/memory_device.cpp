@@ -7,27 +7,6 @@
 
 namespace orv {
 
-int FullMipLevels(int32_t width, int32_t height) {
-    int32_t side = std::max(width, height);
-    int levels = 1;
-    while (side > 1) {
-        side /= 2;
-        ++levels;
-    }
-    return levels;
-}
-
-void SurfaceLayout(uint32_t format, int32_t width, int32_t height, int32_t& pitch, int32_t& rows) {
-    const int unit = DeviceFormatUnitBytes(format);
-    if (IsDeviceBlockFormat(format)) {
-        pitch = (width + 3) / 4 * unit;
-        rows = (height + 3) / 4;
-    } else {
-        pitch = width * (unit > 0 ? unit : 4);
-        rows = height;
-    }
-}
-
 TMemorySurface::TMemorySurface(int32_t width, int32_t height, uint32_t format, uint32_t pool,
                                uint32_t usage) {
     desc_ = {format, usage, pool, width, height};
@@ -39,14 +18,9 @@ TDeviceResult TMemorySurface::LockRect(TLockedRect& out, const TRect* rect, uint
     if (locked_) return DevErrInvalidCall;
     size_t offset = 0;
     if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->right > desc_.width ||
-            rect->bottom > desc_.height || rect->Empty()) {
+        if (!RectInside(*rect, desc_.width, desc_.height) || rect->Empty())
             return DevErrInvalidCall;
-        }
-        const bool blocks = IsDeviceBlockFormat(desc_.format);
-        const int unit = DeviceFormatUnitBytes(desc_.format);
-        offset = blocks ? static_cast<size_t>(rect->top / 4) * pitch_ + (rect->left / 4) * unit
-                        : static_cast<size_t>(rect->top) * pitch_ + rect->left * unit;
+        offset = PixelOffset(desc_.format, pitch_, rect->left, rect->top);
     }
     locked_ = true;
     if (!(flags & LockReadOnly)) written_ = true;
@@ -63,8 +37,7 @@ TDeviceResult TMemorySurface::UnlockRect() {
 
 TMemoryTexture::TMemoryTexture(int32_t width, int32_t height, int levels, uint32_t usage,
                                uint32_t format, uint32_t pool) {
-    const int count =
-        levels <= 0 ? FullMipLevels(width, height) : std::min(levels, FullMipLevels(width, height));
+    const int count = MipLevelCount(width, height, levels);
     for (int l = 0; l < count; ++l) {
         levels_.push_back(std::make_shared<TMemorySurface>(
             std::max(1, width >> l), std::max(1, height >> l), format, pool, usage));
@@ -345,28 +318,20 @@ TDeviceResult TMemoryDevice::CopyRects(const std::shared_ptr<TDeviceSurface>& so
     auto* dst = dynamic_cast<TMemorySurface*>(destination.get());
     if (!src || !dst || src->GetDesc().format != dst->GetDesc().format) return DevErrInvalidCall;
     const uint32_t format = src->GetDesc().format;
-    const bool blocks = IsDeviceBlockFormat(format);
-    const int unit = DeviceFormatUnitBytes(format);
     for (int i = 0; i < count; ++i) {
         const TRect r = rects[i];
         const TPoint p = points ? points[i] : TPoint{r.left, r.top};
         Record("CopyRects " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
                std::to_string(r.right) + "," + std::to_string(r.bottom) + " to " +
                std::to_string(p.x) + "," + std::to_string(p.y));
-        if (r.left < 0 || r.top < 0 || r.right > src->GetDesc().width ||
-            r.bottom > src->GetDesc().height || p.x < 0 || p.y < 0 ||
-            p.x + r.Width() > dst->GetDesc().width || p.y + r.Height() > dst->GetDesc().height) {
-            return DevErrInvalidCall;
-        }
-        const int div = blocks ? 4 : 1;
-        const int rows = (r.Height() + div - 1) / div;
-        const size_t bytes = static_cast<size_t>((r.Width() + div - 1) / div) * unit;
-        for (int y = 0; y < rows; ++y) {
-            std::memcpy(dst->Bits() + static_cast<size_t>(p.y / div + y) * dst->Pitch() +
-                            (p.x / div) * unit,
-                        src->Bits() + static_cast<size_t>(r.top / div + y) * src->Pitch() +
-                            (r.left / div) * unit,
-                        bytes);
+        if (!CopyFits(r, p, src->GetDesc(), dst->GetDesc())) return DevErrInvalidCall;
+        const int32_t rows = RowCount(format, r.Height());
+        const size_t bytes = RowBytes(format, r.Width());
+        uint8_t* to = dst->Bits() + PixelOffset(format, dst->Pitch(), p.x, p.y);
+        const uint8_t* from = src->Bits() + PixelOffset(format, src->Pitch(), r.left, r.top);
+        for (int32_t y = 0; y < rows; ++y) {
+            std::memcpy(to + static_cast<size_t>(y) * dst->Pitch(),
+                        from + static_cast<size_t>(y) * src->Pitch(), bytes);
         }
     }
     return DevOk;
@@ -417,25 +382,9 @@ TDeviceResult TMemoryDevice::DrawPrimitiveUP(uint32_t type, uint32_t count, cons
                                              uint32_t stride) {
     Record("DrawPrimitiveUP " + std::to_string(type) + " " + std::to_string(count));
     ++drawCalls_;
-    uint32_t n = 0;
-    switch (type) {
-        case DevLineList:
-            n = count * 2;
-            break;
-        case DevLineStrip:
-            n = count + 1;
-            break;
-        case DevTriangleList:
-            n = count * 3;
-            break;
-        case DevTriangleStrip:
-        case DevTriangleFan:
-            n = count + 2;
-            break;
-        default:
-            n = count;
-            break;
-    }
+    // A type the device does not know keeps count vertices.
+    uint32_t n = PrimitiveVertexCount(type, count);
+    if (n == 0) n = count;
     const auto* bytes = static_cast<const uint8_t*>(vertices);
     lastVertices.assign(bytes, bytes + static_cast<size_t>(n) * stride);
     lastPrimitiveType = type;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/render/device.h"
+#include "engine/render/device_sizes.h"
 #include "engine/render/state_blocks.h"
 
 namespace orv {
@@ -74,11 +75,6 @@ private:
     std::vector<uint8_t> bytes_;
     bool locked_ = false;
 };
-
-// Levels of a chain for a size: 1 + floor(log2(max side)).
-int FullMipLevels(int32_t width, int32_t height);
-// Pixel rows and bytes per row of one level of a surface in the format.
-void SurfaceLayout(uint32_t format, int32_t width, int32_t height, int32_t& pitch, int32_t& rows);
 
 // Everything in memory; state calls and draws are recorded as text lines
 // ("CreateTexture 64x64 levels=1 fmt=21 pool=0", "DrawPrimitiveUP 6 2", ...).

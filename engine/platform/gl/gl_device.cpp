@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/gl/gl_internal.h"
 #include "engine/platform/gl/gl_shaders.h"
+#include "engine/render/device_sizes.h"
 #include "engine/render/image.h"
 #include "engine/render/pixel_convert.h"
 #include "engine/render/state_blocks.h"
@@ -57,24 +58,6 @@ GLenum BlendEquation(uint32_t op) {
             return GL_MAX;
         default:
             return GL_FUNC_ADD;
-    }
-}
-
-uint32_t VertexCount(uint32_t type, uint32_t count) {
-    switch (type) {
-        case DevPointList:
-            return count;
-        case DevLineList:
-            return count * 2;
-        case DevLineStrip:
-            return count + 1;
-        case DevTriangleList:
-            return count * 3;
-        case DevTriangleStrip:
-        case DevTriangleFan:
-            return count + 2;
-        default:
-            return 0;
     }
 }
 
@@ -594,8 +577,7 @@ TDeviceResult TGLDevice::CreateTexture(int32_t width, int32_t height, int levels
     const bool rt = usage & UsageRenderTarget;
     const TFormat storage = FormatOf(format, rt, context_->s3tc);
     if (storage.unitBytes == 0) return DevErrWrongTextureFormat;
-    const int full = FullMipLevels(width, height);
-    const int count = rt ? 1 : levels <= 0 ? full : std::min(levels, full);
+    const int count = rt ? 1 : MipLevelCount(width, height, levels);
     auto texture =
         std::make_shared<TGLTexture>(pending_, width, height, count, usage, format, storage);
     if (rt) {
@@ -625,19 +607,11 @@ TDeviceResult TGLDevice::CopyRects(const std::shared_ptr<TDeviceSurface>& source
         return DevErrInvalidCall;
     const uint32_t format = src->GetDesc().format;
     if (format != dst->GetDesc().format) return DevErrInvalidCall;
-    const bool blocks = IsDeviceBlockFormat(format);
-    const int unit = DeviceFormatUnitBytes(format);
-    const TSurfaceDesc sd = src->GetDesc(), dd = dst->GetDesc();
     for (int i = 0; i < count; ++i) {
         const TRect r = rects[i];
         const TPoint p = points ? points[i] : TPoint{r.left, r.top};
-        if (r.Empty() || r.left < 0 || r.top < 0 || r.right > sd.width || r.bottom > sd.height ||
-            p.x < 0 || p.y < 0 || p.x + r.Width() > dd.width || p.y + r.Height() > dd.height) {
-            return DevErrInvalidCall;
-        }
-        const int div = blocks ? 4 : 1;
-        const uint8_t* at =
-            src->Bits() + static_cast<size_t>(r.top / div) * src->Pitch() + (r.left / div) * unit;
+        if (r.Empty() || !CopyFits(r, p, src->GetDesc(), dst->GetDesc())) return DevErrInvalidCall;
+        const uint8_t* at = src->Bits() + PixelOffset(format, src->Pitch(), r.left, r.top);
         std::shared_ptr<TGLTexture> texture = dst->texture;
         const int level = dst->level;
         if (pending_->OnOwner()) {
@@ -646,10 +620,10 @@ TDeviceResult TGLDevice::CopyRects(const std::shared_ptr<TDeviceSurface>& source
             BindTarget();
         } else {
             // From another thread: a copy of the pixels now, the upload at the next frame.
-            const int rows = (r.Height() + div - 1) / div;
+            const int32_t rows = RowCount(format, r.Height());
             auto copy = std::make_shared<std::vector<uint8_t>>(
-                at, at + static_cast<size_t>(rows - 1) * src->Pitch() +
-                        static_cast<size_t>((r.Width() + div - 1) / div) * unit);
+                at,
+                at + static_cast<size_t>(rows - 1) * src->Pitch() + RowBytes(format, r.Width()));
             const int32_t pitch = src->Pitch();
             pending_->Post([texture, level, p, r, copy, pitch] {
                 texture->Upload(level, p.x, p.y, r.Width(), r.Height(), copy->data(), pitch);
@@ -838,7 +812,7 @@ void TGLDevice::Flush() {
 
 TDeviceResult TGLDevice::DrawPrimitiveUP(uint32_t type, uint32_t count, const void* vertices,
                                          uint32_t stride) {
-    const uint32_t n = VertexCount(type, count);
+    const uint32_t n = PrimitiveVertexCount(type, count);
     if (!vertices || n == 0 || stride < 16) return DevErrInvalidCall;
     const auto* v = static_cast<const uint8_t*>(vertices);
     if (type == DevPointList) {
@@ -949,7 +923,7 @@ void TGLDevice::DrawLines(bool strip, uint32_t count, const uint8_t* v, uint32_t
 }
 
 TDeviceResult TGLDevice::DrawPrimitive(uint32_t type, uint32_t firstVertex, uint32_t count) {
-    const uint32_t n = VertexCount(type, count);
+    const uint32_t n = PrimitiveVertexCount(type, count);
     if (!streamSource_ || n == 0) return DevErrInvalidCall;
     Flush();
     BindTarget();
@@ -963,7 +937,7 @@ TDeviceResult TGLDevice::DrawPrimitive(uint32_t type, uint32_t firstVertex, uint
 
 TDeviceResult TGLDevice::DrawIndexedPrimitive(uint32_t type, uint32_t, uint32_t,
                                               uint32_t firstIndex, uint32_t count) {
-    const uint32_t n = VertexCount(type, count);
+    const uint32_t n = PrimitiveVertexCount(type, count);
     if (!streamSource_ || !indices_ || n == 0) return DevErrInvalidCall;
     Flush();
     BindTarget();

@@ -3,6 +3,7 @@
 
 #include "engine/platform/gl/gl_internal.h"
 #include "engine/render/device_result.h"
+#include "engine/render/device_sizes.h"
 
 namespace orv::gl {
 
@@ -117,14 +118,10 @@ TDeviceResult TGLSurface::LockRect(TLockedRect& out, const TRect* rect, uint32_t
     if (locked_ || !readBack) return DevErrInvalidCall;
     int32_t pitch = 0;
     readBack(bits_, pitch);
-    const int unit = DeviceFormatUnitBytes(desc_.format);
     size_t offset = 0;
     if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->right > desc_.width ||
-            rect->bottom > desc_.height) {
-            return DevErrInvalidCall;
-        }
-        offset = static_cast<size_t>(rect->top) * pitch + static_cast<size_t>(rect->left) * unit;
+        if (!RectInside(*rect, desc_.width, desc_.height)) return DevErrInvalidCall;
+        offset = PixelOffset(desc_.format, pitch, rect->left, rect->top);
     }
     out.bits = bits_.data() + offset;
     out.pitch = pitch;
