@@ -5,11 +5,10 @@
 #include <string>
 
 #include "engine/core/color.h"
+#include "engine/render/text_align.h"
 #include "engine/ui/control.h"
 
 namespace orv {
-
-enum TTextAlign : uint8_t { AlignLeft = 0, AlignCenter = 1, AlignRight = 2, AlignJustify = 3 };
 
 class TUILabel : public TUIControl {
 public:

@@ -15,12 +15,9 @@
 #include "engine/render/fonts/font.h"
 #include "engine/render/fonts/unicode_font.h"
 #include "engine/render/painter.h"
+#include "engine/render/text_align.h"
 
 namespace orv {
-
-// Alignments of TextOut and TextOutEx. Justified: x is the left edge and the
-// last argument is the line's target width instead of a letter spacing.
-enum TTextAlign : uint8_t { AlignLeft = 0, AlignCenter = 1, AlignRight = 2, AlignJustify = 3 };
 
 constexpr int MaxDrawnText = 120;     // longer texts are not drawn
 constexpr int MaxMeasuredText = 500;  // longer texts measure 0
