@@ -38,6 +38,8 @@ struct TContext {
 class TPending {
 public:
     void Post(std::function<void()> work);
+    // At once on the owner's thread, else posted for its next frame.
+    void RunOnOwner(std::function<void()> work);
     void Run();
     void SetOwner(std::thread::id owner) { owner_ = owner; }
     bool OnOwner() const { return std::this_thread::get_id() == owner_; }

@@ -18,6 +18,13 @@ void TPending::Post(std::function<void()> work) {
     work_.push_back(std::move(work));
 }
 
+void TPending::RunOnOwner(std::function<void()> work) {
+    if (OnOwner())
+        work();
+    else
+        Post(std::move(work));
+}
+
 void TPending::Run() {
     std::vector<std::function<void()>> work;
     {
@@ -27,6 +34,32 @@ void TPending::Run() {
     for (auto& w : work)
         w();
 }
+
+namespace {
+
+enum TFormatTraits : uint8_t { Plain = 0, Compressed = 1, AlphaOne = 2, AlphaOnly = 4 };
+
+// The storage of each device format offered for textures that are not render targets.
+struct TFormatRow {
+    uint32_t device;
+    GLenum internal, format, type;
+    uint8_t traits;
+};
+const TFormatRow TextureFormats[] = {
+    {DevFmtA8R8G8B8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, Plain},
+    {DevFmtX8R8G8B8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, AlphaOne},
+    {DevFmtR8G8B8, GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE, Plain},
+    {DevFmtR5G6B5, GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, Plain},
+    {DevFmtX1R5G5B5, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, AlphaOne},
+    {DevFmtA1R5G5B5, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, Plain},
+    {DevFmtA4R4G4B4, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, Plain},
+    {DevFmtA8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, AlphaOnly},
+    {DevFmtDXT1, CompressedDXT1, 0, 0, Compressed},
+    {DevFmtDXT3, CompressedDXT3, 0, 0, Compressed},
+    {DevFmtDXT5, CompressedDXT5, 0, 0, Compressed},
+};
+
+}  // namespace
 
 TFormat FormatOf(uint32_t format, bool renderTarget, bool s3tc) {
     TFormat f;
@@ -50,66 +83,18 @@ TFormat FormatOf(uint32_t format, bool renderTarget, bool s3tc) {
                 return f;
         }
     }
-    switch (format) {
-        case DevFmtA8R8G8B8:
-            f.internal = GL_RGBA8;
-            f.format = GL_BGRA;
-            f.type = GL_UNSIGNED_INT_8_8_8_8_REV;
-            break;
-        case DevFmtX8R8G8B8:
-            f.internal = GL_RGBA8;
-            f.format = GL_BGRA;
-            f.type = GL_UNSIGNED_INT_8_8_8_8_REV;
-            f.alphaOne = true;
-            break;
-        case DevFmtR8G8B8:
-            f.internal = GL_RGB8;
-            f.format = GL_BGR;
-            f.type = GL_UNSIGNED_BYTE;
-            break;
-        case DevFmtR5G6B5:
-            f.internal = GL_RGB8;
-            f.format = GL_RGB;
-            f.type = GL_UNSIGNED_SHORT_5_6_5;
-            break;
-        case DevFmtX1R5G5B5:
-            f.internal = GL_RGB5_A1;
-            f.format = GL_BGRA;
-            f.type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
-            f.alphaOne = true;
-            break;
-        case DevFmtA1R5G5B5:
-            f.internal = GL_RGB5_A1;
-            f.format = GL_BGRA;
-            f.type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
-            break;
-        case DevFmtA4R4G4B4:
-            f.internal = GL_RGBA4;
-            f.format = GL_BGRA;
-            f.type = GL_UNSIGNED_SHORT_4_4_4_4_REV;
-            break;
-        case DevFmtA8:
-            f.internal = GL_R8;
-            f.format = GL_RED;
-            f.type = GL_UNSIGNED_BYTE;
-            f.alphaOnly = true;
-            break;
-        case DevFmtDXT1:
-            f.internal = CompressedDXT1;
-            f.compressed = true;
-            break;
-        case DevFmtDXT3:
-            f.internal = CompressedDXT3;
-            f.compressed = true;
-            break;
-        case DevFmtDXT5:
-            f.internal = CompressedDXT5;
-            f.compressed = true;
-            break;
-        default:
-            f.unitBytes = 0;
-            break;  // P8, DXT2, DXT4 and the rest: not offered
+    const auto row = std::find_if(std::begin(TextureFormats), std::end(TextureFormats),
+                                  [&](const TFormatRow& r) { return r.device == format; });
+    if (row == std::end(TextureFormats)) {
+        f.unitBytes = 0;  // P8, DXT2, DXT4 and the rest: not offered
+        return f;
     }
+    f.internal = row->internal;
+    f.format = row->format;
+    f.type = row->type;
+    f.compressed = row->traits & Compressed;
+    f.alphaOne = row->traits & AlphaOne;
+    f.alphaOnly = row->traits & AlphaOnly;
     if (f.compressed && !s3tc) f.unitBytes = 0;
     return f;
 }
@@ -149,13 +134,9 @@ TGLTexture::TGLTexture(std::shared_ptr<TPending> pending, int32_t width, int32_t
 
 TGLTexture::~TGLTexture() {
     if (!name_ || !pending_->Alive()) return;
-    if (pending_->OnOwner()) {
-        glDeleteTextures(1, &name_);
-    } else {
-        // Released on another thread: the context thread deletes it at its next frame.
-        const GLuint name = name_;
-        pending_->Post([name] { glDeleteTextures(1, &name); });
-    }
+    // Released on another thread: the context thread deletes it at its next frame.
+    const GLuint name = name_;
+    pending_->RunOnOwner([name] { glDeleteTextures(1, &name); });
 }
 
 TSurfaceDesc TGLTexture::GetLevelDesc(int level) const {
@@ -261,12 +242,8 @@ TGLBuffer::TGLBuffer(std::shared_ptr<TPending> pending, uint32_t length, GLenum 
 
 TGLBuffer::~TGLBuffer() {
     if (!name_ || !pending_->Alive()) return;
-    if (pending_->OnOwner()) {
-        glDeleteBuffers(1, &name_);
-    } else {
-        const GLuint name = name_;
-        pending_->Post([name] { glDeleteBuffers(1, &name); });
-    }
+    const GLuint name = name_;
+    pending_->RunOnOwner([name] { glDeleteBuffers(1, &name); });
 }
 
 TDeviceResult TGLBuffer::Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t) {
