@@ -75,7 +75,10 @@ std::unique_ptr<TMixer> OpenMixer(TSoundSetup& setup, void* window) {
         }
         return mixer;
     } catch (const TBaseException& e) {
-        ConsoleWrite("SOUND: " + e.Text(), true, ConsoleForced);
+        // A machine without sound is normal: say so in the console and the log, but not in an
+        // error box that would greet such a player at every start.
+        ConsoleWrite("SOUND: " + e.Text(), false, ConsoleForced);
+        LogLineAlways("SOUND: " + e.Text());
     }
     // No device: the game goes on silently, with its tables and events as usual.
     LogLineAlways("Sound runs silent");

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "engine/core/exceptions.h"
+#include "engine/core/message_box.h"
 #include "engine/core/threads.h"
 #include "engine/events/event_manager.h"
 #include "engine/script/console.h"
@@ -113,6 +114,16 @@ TEST_F(SoundThread, WithoutADeviceRunsSilentlyAndConsumesEvents) {
         bool failInit;
         const char* line;
     } cases[] = {{true, "SOUND: IMX initialization failed"}, {false, "SOUND: IMX can't start"}};
+    // A machine without sound is no error worth a box, even where forced lines show one.
+    const TConsoleOptions options = ConsoleOptions();
+    TConsoleOptions withBoxes = options;
+    withBoxes.errorBoxes = true;
+    ConfigureConsole(withBoxes);
+    std::atomic<int> boxes{0};
+    SetMessageBoxHandler([&](const std::string&, const std::string&, unsigned) {
+        ++boxes;
+        return IdOk;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         {
@@ -132,6 +143,9 @@ TEST_F(SoundThread, WithoutADeviceRunsSilentlyAndConsumesEvents) {
         EXPECT_EQ(Calls().size(), opened);  // the recording mixer was given up
         StopSound();
     }
+    EXPECT_EQ(boxes, 0);
+    SetMessageBoxHandler(nullptr);
+    ConfigureConsole(options);
 }
 
 TEST_F(SoundThread, AFailedStartLeavesNothingToStopAndCanBeRetried) {
