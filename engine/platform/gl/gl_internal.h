@@ -1,5 +1,6 @@
 // Internal to the OpenGL device: the shared context, the deferred-work queue,
-// texture formats and the resource classes behind the device interface.
+// texture formats, the device's making and the resource classes behind the
+// device interface.
 #pragma once
 
 #define GL_GLEXT_PROTOTYPES
@@ -62,6 +63,11 @@ struct TFormat {
 };
 // The storage of a device format; unitBytes 0 when it cannot be given to GL.
 TFormat FormatOf(uint32_t format, bool renderTarget, bool s3tc);
+
+// The device on the context, current in the calling thread, with its
+// resources made (EError when the shaders cannot be built).
+std::shared_ptr<TGraphicsDevice> MakeDevice(std::shared_ptr<TContext> context, SDL_Window* window,
+                                            const TPresentParameters& params);
 
 class TGLTexture;
 

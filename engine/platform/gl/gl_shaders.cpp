@@ -1,5 +1,9 @@
 #include "engine/platform/gl/gl_shaders.h"
 
+#include <string>
+
+#include "engine/core/exceptions.h"
+
 namespace orv::gl {
 
 // Vertex positions are pixels of the target with pixel centres on integers:
@@ -81,5 +85,42 @@ void main() {
     fragColor = cur;
 }
 )";
+
+namespace {
+
+GLuint Compile(GLenum kind, const char* source) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        glDeleteShader(shader);
+        throw EError(std::string("OpenGL: shader does not compile: ") + log);
+    }
+    return shader;
+}
+
+}  // namespace
+
+GLuint BuildShaderProgram() {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, VertexShaderSource);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, FragmentShaderSource);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(program);
+        throw EError("OpenGL: shader program does not link");
+    }
+    return program;
+}
 
 }  // namespace orv::gl
