@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/core/clock.h"
 #include "engine/core/exceptions.h"
 #include "engine/core/files.h"
 #include "engine/core/lock.h"
@@ -40,6 +41,7 @@ namespace orv {
 namespace {
 
 constexpr int32_t TextureBudgetMB = 60;
+constexpr int64_t ExitSoundMs = 250;  // the exit sound is about a fifth of a second
 
 // Cursor ids.
 enum : int32_t {
@@ -177,6 +179,14 @@ void LoadBasics(TDXGame8& host) {
 void Shutdown(std::unique_ptr<TDXGame8>& host) {
     Signal("Sound\\Play\\ExitGame", 0);
     Signal("Sound\\PlayMusic\\None", 0);
+    // Let the short exit sound be heard: wait until the sound thread has started it, then for
+    // about its length, before the mixer stops.
+    if (RunOnSoundThread([](TMixer&) {}) && !SoundIsSilent()) {
+        for (int64_t end = TickCount() + ExitSoundMs; TickCount() < end;) {
+            ReportAlive();  // the frame thread still watches this thread
+            SleepMs(10);
+        }
+    }
     StopSound();
     RemoveEventHandlers(reinterpret_cast<const void*>(OnKeyDown));
     RemoveEventHandlers(reinterpret_cast<const void*>(OnActivate));
