@@ -1,6 +1,7 @@
 #include "engine/ui/virtual_keys.h"
 
 #include <array>
+#include <atomic>
 
 namespace orv {
 namespace {
@@ -9,7 +10,7 @@ struct TKeyPair {
     uint8_t scan, vk;
 };
 
-// Scan code -> virtual key, the standard layout.
+// Scan code -> virtual key on the standard US layout, for programs without a window.
 // clang-format off
 constexpr TKeyPair KeyPairs[] = {
     {0x01, 0x1B}, {0x02, '1'},  {0x03, '2'},  {0x04, '3'},  {0x05, '4'},  {0x06, '5'},  {0x07, '6'},
@@ -41,10 +42,15 @@ constexpr std::array<uint8_t, 256> MakeTable() {
 
 constexpr std::array<uint8_t, 256> Table = MakeTable();
 
+std::atomic<TScanToVirtualKey> installed{nullptr};
+
 }  // namespace
 
 uint8_t VirtualKeyOfScan(uint8_t scanCode) {
+    if (TScanToVirtualKey lookUp = installed.load()) return lookUp(scanCode);
     return Table[scanCode];
 }
+
+void SetScanToVirtualKey(TScanToVirtualKey lookUp) { installed.store(lookUp); }
 
 }  // namespace orv

@@ -19,6 +19,7 @@
 #include "engine/host/keyboard_input.h"
 #include "engine/platform/gl/gl_device.h"
 #include "engine/platform/window/input_script.h"
+#include "engine/platform/window/key_tables.h"
 #include "engine/platform/window/sdl_window.h"
 #include "engine/platform/window/window_layer.h"
 #include "engine/render/dx_common.h"
@@ -31,6 +32,7 @@
 #include "engine/ui/clipboard.h"
 #include "engine/ui/scene_effect_base.h"
 #include "engine/ui/ui_input.h"
+#include "engine/ui/virtual_keys.h"
 #include "game/startup/console_scene.h"
 #include "game/startup/cursor_images.h"
 #include "game/startup/globals.h"
@@ -171,6 +173,7 @@ void LoadBasics(TDXGame8& host) {
     host.SetReadyToDraw(true);
     InitUI();
     SetClipboard(std::make_shared<TDesktopClipboard>());
+    SetScanToVirtualKey(VirtualKeyOfScanCode);  // hot keys follow the keyboard's layout
     consoleScene = std::make_unique<TConsoleScene>(ConsoleFont.font);
     console = consoleScene.get();
     host.AddScene(consoleScene.get());
@@ -198,6 +201,7 @@ void Shutdown(std::unique_ptr<TDXGame8>& host) {
     DoneCustomStyle();
     DoneUI();
     SetClipboard(nullptr);
+    SetScanToVirtualKey(nullptr);
     host->Stop();
     game = nullptr;
     host.reset();

@@ -9,6 +9,7 @@ if(TARGET orv_scenes OR (EXISTS ${CMAKE_SOURCE_DIR}/engine/host/CMakeLists.txt
       modal_effects_test.cpp
       scene_routing_test.cpp
       ui_dump_test.cpp
+      virtual_keys_test.cpp
     DEPS orv_scenes orv_host)
 
   if(TARGET orv_platform_gl AND TARGET orv_fonts)
