@@ -152,13 +152,10 @@ void TFontOutput::TextOutEx(TPainter& painter, int x, int y, TColor color, const
         TextOut(painter, x, y, color, text, align, spacing);
         return;
     }
-    const int fontNumber = painter_.curFont;
-    if (fontNumber == 0) return;
-    CheckHandle(fontNumber, "TextOutEx");
-    const TFont* fontPtr = fonts_[fontNumber].get();
+    TText t;
+    const TFont* fontPtr = DrawingFont("TextOutEx", text, t);
     if (!fontPtr) return;
     const TFont& font = *fontPtr;
-    TText t = Prepare(text, fontNumber);
     if (t.unicodeFont) {
         UnicodeTextOut(painter_, t.unicodeFont, x, y, color, t.wide, align, spacing);
         return;

@@ -106,6 +106,16 @@ TFontOutput::TText TFontOutput::Prepare(const std::string& text, int font) {
     return t;
 }
 
+const TFont* TFontOutput::DrawingFont(const char* operation, const std::string& text,
+                                      TText& prepared) {
+    const int fontNumber = painter_.curFont;
+    if (fontNumber == 0) return nullptr;
+    CheckHandle(fontNumber, operation);
+    const TFont* font = fonts_[fontNumber].get();
+    if (font) prepared = Prepare(text, fontNumber);
+    return font;
+}
+
 int MeasureText(const TFont& font, const std::string& s) {
     if (s.empty() || s.size() > MaxMeasuredText) return 0;
     int w = 0;
@@ -191,13 +201,10 @@ struct TInlinePainter {
 
 void TFontOutput::TextOut(TPainter&, int x, int y, TColor color, const std::string& text,
                           uint8_t align, int spacing) {
-    const int fontNumber = painter_.curFont;
-    if (fontNumber == 0) return;
-    CheckHandle(fontNumber, "TextOut");
-    const TFont* fontPtr = fonts_[fontNumber].get();
+    TText t;
+    const TFont* fontPtr = DrawingFont("TextOut", text, t);
     if (!fontPtr) return;
     const TFont& font = *fontPtr;
-    TText t = Prepare(text, fontNumber);
     if (t.unicodeFont) {
         UnicodeTextOut(painter_, t.unicodeFont, x, y, color, t.wide, align, spacing);
         return;

@@ -73,6 +73,9 @@ private:
         int unicodeFont = 0;  // 0: none linked
     };
     TText Prepare(const std::string& text, int font);
+    // The current font for a drawing operation (none when no font is set or its
+    // slot is empty), and the text prepared for it.
+    const TFont* DrawingFont(const char* operation, const std::string& text, TText& prepared);
     int FreeSlot() const;
     void CheckHandle(int font, const char* operation) const;
     void ReleasePicture(TDxManagedTexture* picture, int exceptSlot);
