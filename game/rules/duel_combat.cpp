@@ -14,15 +14,12 @@ namespace {
 int8_t ToI8(int v) {
     return static_cast<int8_t>(v < -128 ? -128 : v > 127 ? 127 : v);
 }
-uint8_t Byte(int v) {
-    return static_cast<uint8_t>(v & 0xFF);
-}
 
 }  // namespace
 
 TEffectBytes TDuel::SlotNumbers(int slot) const {
     const TSlot& s = Slots[slot];
-    return {Byte(s.Attack), Byte(s.HP), Byte(s.MaxHP)};
+    return {EffectByte(s.Attack), EffectByte(s.HP), EffectByte(s.MaxHP)};
 }
 
 bool TDuel::IsBuildingOrTower(int slot) const {
@@ -362,7 +359,7 @@ void TDuel::KillSlot(int slot) {
         int life = info.Life < dead.MaxHP ? info.Life : dead.MaxHP;
         dead.State = ssPlaced;
         dead.HP = ToI8(life);
-        Post(efSummoned, 800, 34, {Byte(slot), 34}, dead.Attack * 256 + life, 3);
+        Post(efSummoned, 800, 34, {EffectByte(slot), 34}, dead.Attack * 256 + life, 3);
         return;
     }
     if (card == 54) {
@@ -371,8 +368,7 @@ void TDuel::KillSlot(int slot) {
             int n = Near[slot][i];
             if (Slots[n].Occupied() && Kind(n) == ckCreature) {
                 int dealt = Damage(n, 9, 0, 54);
-                pairs.push_back(Byte(n));
-                pairs.push_back(Byte(dealt));
+                pairs.AddPair(n, dealt);
             }
         }
         if (!pairs.empty()) Post(efDamageList, 600, 54, pairs, 9, 16);
@@ -460,8 +456,7 @@ void TDuel::RunTrigger(uint32_t code) {
                 if (Slots[s].Card == 41 && Slots[s].State != ssReady) continue;
                 int dealt = Damage(s, 8, 0, 41);
                 if (dealt > 0) {
-                    pairs.push_back(Byte(s));
-                    pairs.push_back(Byte(dealt));
+                    pairs.AddPair(s, dealt);
                 }
             }
             if (!pairs.empty()) Post(efDamageList, 600, 41, pairs, 8, 11);
@@ -474,7 +469,7 @@ void TDuel::RunTrigger(uint32_t code) {
             if (n == 0) break;
             int s = list[Random(static_cast<uint32_t>(n))];
             int dealt = Damage(s, 5, 0, 0);
-            if (dealt > 0) Post(efDamageList, 600, 99, {Byte(s), Byte(dealt)}, dealt, 14);
+            if (dealt > 0) Post(efDamageList, 600, 99, EffectPair(s, dealt), dealt, 14);
             break;
         }
         case 6:  // Dwarf
@@ -494,8 +489,7 @@ void TDuel::RunTrigger(uint32_t code) {
                 if (!Slots[s].Occupied()) continue;
                 int dealt = Damage(s, amount, 0, 109);
                 if (dealt > 0) {
-                    pairs.push_back(Byte(s));
-                    pairs.push_back(Byte(dealt));
+                    pairs.AddPair(s, dealt);
                 }
             }
             if (!pairs.empty()) Post(efDamageList, 500, 109, pairs, amount, 3);
@@ -513,11 +507,11 @@ void TDuel::RunTrigger(uint32_t code) {
             if (code >= 21 && code <= 32) {  // Blizzard Totem
                 int s = code - 20;
                 int dealt = Damage(s, 3, 0, 40);
-                if (dealt >= 1) Post(efDamageList, 500, 40, {Byte(s), Byte(dealt)}, 3, 14);
+                if (dealt >= 1) Post(efDamageList, 500, 40, EffectPair(s, dealt), 3, 14);
             } else if (code >= 41 && code <= 52) {  // Frozen Totem
                 int s = code - 40;
                 int dealt = Damage(s, 3, 0, 136);
-                if (dealt >= 1) Post(efDamageList, 500, 136, {Byte(s), Byte(dealt)}, 3, 14);
+                if (dealt >= 1) Post(efDamageList, 500, 136, EffectPair(s, dealt), 3, 14);
             }
             break;
     }

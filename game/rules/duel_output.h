@@ -29,6 +29,11 @@ struct TShortString {
     bool operator==(const TShortString&) const = default;
 };
 
+// A number as an effect text stores it: its low eight bits.
+constexpr uint8_t EffectByte(int v) {
+    return static_cast<uint8_t>(v & 0xFF);
+}
+
 // The raw bytes of an effect's text, built without touching the heap.
 struct TEffectBytes {
     uint8_t Length = 0;
@@ -42,9 +47,21 @@ struct TEffectBytes {
     void push_back(uint8_t b) {
         if (Length < sizeof Bytes) Bytes[Length++] = b;
     }
+    // A (slot, amount) pair of a damage or heal list.
+    void AddPair(int slot, int amount) {
+        push_back(EffectByte(slot));
+        push_back(EffectByte(amount));
+    }
     bool empty() const { return Length == 0; }
     void clear() { Length = 0; }
 };
+
+// A text of one (slot, amount) pair.
+inline TEffectBytes EffectPair(int slot, int amount) {
+    TEffectBytes pair;
+    pair.AddPair(slot, amount);
+    return pair;
+}
 
 enum TEffectKind : int32_t {
     efPlaced = 2,

@@ -4,18 +4,6 @@
 #include "game/rules/duel.h"
 
 namespace orv {
-namespace {
-
-uint8_t Byte(int v) {
-    return static_cast<uint8_t>(v & 0xFF);
-}
-
-void AddPair(TEffectBytes& pairs, int slot, int amount) {
-    pairs.push_back(Byte(slot));
-    pairs.push_back(Byte(amount));
-}
-
-}  // namespace
 
 void TDuel::CastSpell(int card) {
     const int p = CurPlayer;
@@ -30,20 +18,20 @@ void TDuel::CastSpell(int card) {
     // Damage to every slot the test selects, recorded as pairs.
     auto hitAll = [&](int amount, auto&& selects) {
         for (int s = 1; s <= SlotCount; ++s)
-            if (occupied(s) && selects(s)) AddPair(pairs, s, Damage(s, amount, 0, card));
+            if (occupied(s) && selects(s)) pairs.AddPair(s, Damage(s, amount, 0, card));
     };
     auto healCreatures = [&](int amount) {
         for (int s = 1; s <= SlotCount; ++s)
             if (ownedBy(s, p) && creature(s)) {
                 int healed = Heal(s, amount);
-                if (healed > 0) AddPair(pairs, s, healed);
+                if (healed > 0) pairs.AddPair(s, healed);
             }
     };
     auto fillFront = [&](int token) {
         for (int s = p * 6 + 1; s <= p * 6 + 3; ++s)
             if (!occupied(s)) {
                 PlaceCard(token, s, p);
-                AddPair(pairs, s, Slots[s].Card);
+                pairs.AddPair(s, Slots[s].Card);
             }
         UpdateAttacks();
     };
@@ -87,7 +75,7 @@ void TDuel::CastSpell(int card) {
             int amount = Players[p].Powers[1];
             if (!occupied(enemyTower)) break;
             int dealt = Damage(enemyTower, amount, 0, card);
-            Post(efDamageList, 800, card, {Byte(enemyTower), Byte(dealt)}, dealt, 4);
+            Post(efDamageList, 800, card, EffectPair(enemyTower, dealt), dealt, 4);
             break;
         }
         case 19: {  // Inferno
@@ -105,7 +93,7 @@ void TDuel::CastSpell(int card) {
             bool anyUnit = false;
             for (int u = 1; u <= SlotCount; ++u)
                 if (ownedBy(u, p)) {
-                    AddPair(pairs, u, Heal(u, 4));
+                    pairs.AddPair(u, Heal(u, 4));
                     anyUnit = true;
                 }
             if (anyUnit) Post(efHealList, 600, card, pairs, 4, 2);
@@ -152,9 +140,9 @@ void TDuel::CastSpell(int card) {
             for (int s = 1; s <= SlotCount; ++s) {
                 if (!occupied(s)) continue;
                 if (Info(Slots[s].Card).Book == 2)
-                    AddPair(heals, s, Heal(s, 7));
+                    heals.AddPair(s, Heal(s, 7));
                 else
-                    AddPair(pairs, s, Damage(s, 15, 0, card));
+                    pairs.AddPair(s, Damage(s, 15, 0, card));
             }
             Post(efHealList, 10, card, heals, 7, 1);
             Post(efDamageList, 800, card, pairs, 15, 6);
@@ -172,13 +160,13 @@ void TDuel::CastSpell(int card) {
         }
         case 53:  // Rejuvenation
             for (int s = 1; s <= SlotCount; ++s)
-                if (ownedBy(s, p)) AddPair(pairs, s, Heal(s, attack));
+                if (ownedBy(s, p)) pairs.AddPair(s, Heal(s, attack));
             Post(efHealList, 800, card, pairs, attack, 2);
             break;
         case 55: {  // Reconstruction
             int amount = Players[p].Powers[3] + 5;
             int healed = Heal(myTower, amount);
-            Post(efHealList, 800, card, {Byte(myTower), Byte(healed)}, amount, 3);
+            Post(efHealList, 800, card, EffectPair(myTower, healed), amount, 3);
             break;
         }
         case 63:  // Earthquake
@@ -190,7 +178,7 @@ void TDuel::CastSpell(int card) {
                     dealt = Damage(s, attack, 0, card);
                 else if (kind == ckBuilding)
                     dealt = Damage(s, 10, 0, card);
-                if (dealt > 0) AddPair(pairs, s, dealt);
+                if (dealt > 0) pairs.AddPair(s, dealt);
             }
             Post(efDamageList, 800, card, pairs, 10, 1);
             break;
@@ -242,7 +230,7 @@ void TDuel::CastSpell(int card) {
             for (int s = p * 6 + 1; s <= p * 6 + 5 && placed < 2; ++s)
                 if (!occupied(s)) {
                     PlaceCard(70, s, p);
-                    AddPair(pairs, s, Slots[s].Card);
+                    pairs.AddPair(s, Slots[s].Card);
                     ++placed;
                 }
             UpdateAttacks();
@@ -281,7 +269,7 @@ void TDuel::CastSpell(int card) {
             if (n == 0) return;
             int s = n == 1 ? list[0] : list[Random(static_cast<uint32_t>(n))];
             int dealt = Damage(s, card == 126 ? 5 : 6, 0, card);
-            if (dealt >= 1) Post(efDamageList, 600, card, {Byte(s), Byte(dealt)}, dealt, 14);
+            if (dealt >= 1) Post(efDamageList, 600, card, EffectPair(s, dealt), dealt, 14);
             break;
         }
         case 132:  // Lesser Fire Storm

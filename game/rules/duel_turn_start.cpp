@@ -4,18 +4,6 @@
 #include "game/rules/duel.h"
 
 namespace orv {
-namespace {
-
-uint8_t Byte(int v) {
-    return static_cast<uint8_t>(v & 0xFF);
-}
-
-void AddPair(TEffectBytes& pairs, int slot, int amount) {
-    pairs.push_back(Byte(slot));
-    pairs.push_back(Byte(amount));
-}
-
-}  // namespace
 
 void TDuel::StartOfTurn() {
     const int p = CurPlayer;
@@ -23,14 +11,14 @@ void TDuel::StartOfTurn() {
     const int tower = TowerSlot(p);
     if ((hero & HeroRegeneration) && Slots[tower].Occupied()) {
         int healed = Heal(tower, 1);
-        if (healed > 0) Post(efHealList, 500, HeroCard, {Byte(tower), Byte(healed)}, healed, 5);
+        if (healed > 0) Post(efHealList, 500, HeroCard, EffectPair(tower, healed), healed, 5);
     }
     if (hero & HeroHealingAura) {
         TEffectBytes pairs;
         for (int s = 1; s <= SlotCount; ++s)
             if (Slots[s].Occupied() && Slots[s].Owner == p && Kind(s) == ckCreature) {
                 int healed = Heal(s, 1);
-                if (healed > 0) AddPair(pairs, s, healed);
+                if (healed > 0) pairs.AddPair(s, healed);
             }
         if (!pairs.empty()) Post(efHealList, 600, HealingAuraCard, pairs, 1, 6);
     }
@@ -62,12 +50,12 @@ void TDuel::UnitStartOfTurn(int slot) {
         int s = freeFront();
         if (!s) return;
         PlaceCard(token, s, p);
-        Post(efSummoned, duration, card, {Byte(s), Slots[s].Card}, 0, style);
+        Post(efSummoned, duration, card, {EffectByte(s), Slots[s].Card}, 0, style);
         UpdateAttacks();
     };
     auto selfHeal = [&](int amount) {
         int healed = Heal(slot, amount);
-        if (healed >= 1) Post(efHealList, 500, card, {Byte(slot), Byte(healed)}, healed, 5);
+        if (healed >= 1) Post(efHealList, 500, card, EffectPair(slot, healed), healed, 5);
     };
     // The strongest enemy unit that is not a tower, first in slot order on ties.
     auto strongestEnemy = [&]() {
@@ -96,7 +84,7 @@ void TDuel::UnitStartOfTurn(int slot) {
         case 17: {  // Demon Tech-Priest
             if (Slots[tower].Occupied() && Kind(tower) == ckTower) {
                 int healed = Heal(tower, 3);
-                Post(efHealList, 500, card, {Byte(tower), Byte(healed)}, 3, 3);
+                Post(efHealList, 500, card, EffectPair(tower, healed), 3, 3);
             }
             int priests = 0, golems = 0;
             for (int s = 1; s <= SlotCount; ++s) {
@@ -110,8 +98,7 @@ void TDuel::UnitStartOfTurn(int slot) {
         case 26:  // Ice Elemental
             if (Players[p].Powers[2] < 5) {
                 int dealt = Damage(tower, 3, 0, 0);
-                if (dealt >= 1)
-                    Post(efDamageList, 500, card, {Byte(tower), Byte(dealt)}, dealt, 12);
+                if (dealt >= 1) Post(efDamageList, 500, card, EffectPair(tower, dealt), dealt, 12);
             }
             break;
         case 28:
@@ -121,7 +108,7 @@ void TDuel::UnitStartOfTurn(int slot) {
             int t = strongestEnemy();
             if (!t) break;
             int dealt = Damage(t, amount, 0, card);
-            if (dealt >= 1) Post(efDamageList, 500, card, {Byte(t), Byte(dealt)}, dealt, 14);
+            if (dealt >= 1) Post(efDamageList, 500, card, EffectPair(t, dealt), dealt, 14);
             break;
         }
         case 38:  // Tower of Storms
@@ -134,7 +121,7 @@ void TDuel::UnitStartOfTurn(int slot) {
             break;
         case 51: {  // Tower of Nature
             int healed = Heal(slot, 2);
-            if (healed != 0) Post(efHealList, 800, card, {Byte(slot), Byte(healed)}, 2, 5);
+            if (healed != 0) Post(efHealList, 800, card, EffectPair(slot, healed), 2, 5);
             break;
         }
         case 56: {  // Priest
@@ -145,7 +132,7 @@ void TDuel::UnitStartOfTurn(int slot) {
                     weakest = s;
             if (!weakest) break;
             int healed = Heal(weakest, 8);
-            if (healed >= 1) Post(efHealList, 500, card, {Byte(weakest), Byte(healed)}, healed, 4);
+            if (healed >= 1) Post(efHealList, 500, card, EffectPair(weakest, healed), healed, 4);
             break;
         }
         case 57:  // Stone Circle
@@ -156,10 +143,10 @@ void TDuel::UnitStartOfTurn(int slot) {
         case 66: {  // Forest Tower, Ancient Tree Tower
             int self = card == 58 ? 2 : 4, others = card == 58 ? 1 : 2;
             int healed = Heal(slot, self);
-            if (healed != 0) Post(efHealList, 500, card, {Byte(slot), Byte(healed)}, healed, 5);
+            if (healed != 0) Post(efHealList, 500, card, EffectPair(slot, healed), healed, 5);
             for (int s = 1; s <= SlotCount; ++s)
                 if (s != slot && !IsTowerSlot(s) && Slots[s].Occupied() && Slots[s].Owner == p)
-                    AddPair(pairs, s, Heal(s, others));
+                    pairs.AddPair(s, Heal(s, others));
             Post(efHealList, 800, card, pairs, others, 2);
             break;
         }
@@ -175,14 +162,14 @@ void TDuel::UnitStartOfTurn(int slot) {
             for (int s = 1; s <= SlotCount; ++s)
                 if (Slots[s].Occupied() && Slots[s].Owner == p && Kind(s) == ckCreature) {
                     int healed = Heal(s, 2);
-                    if (healed > 0) AddPair(pairs, s, healed);
+                    if (healed > 0) pairs.AddPair(s, healed);
                 }
             if (!pairs.empty()) Post(efHealList, 600, card, pairs, 2, 6);
             break;
         }
         case 65:  // Ancient Tree
             for (int s = 1; s <= SlotCount; ++s)
-                if (Slots[s].Occupied() && Slots[s].Owner == p) AddPair(pairs, s, Heal(s, 3));
+                if (Slots[s].Occupied() && Slots[s].Owner == p) pairs.AddPair(s, Heal(s, 3));
             Post(efHealList, 800, card, pairs, 3, 2);
             break;
         case 78:  // Grim Reaper
@@ -215,7 +202,7 @@ void TDuel::UnitStartOfTurn(int slot) {
             int b = randomOwn(true);
             if (!b) break;
             int healed = Heal(b, 2);
-            if (healed >= 1) Post(efHealList, 600, card, {Byte(b), Byte(healed)}, 2, 4);
+            if (healed >= 1) Post(efHealList, 600, card, EffectPair(b, healed), 2, 4);
             break;
         }
         case 98:  // Forge
@@ -231,7 +218,7 @@ void TDuel::UnitStartOfTurn(int slot) {
             for (int s = 1; s <= SlotCount; ++s)
                 if (Slots[s].Occupied() && Slots[s].Owner == p && IsBuildingOrTower(s)) {
                     int healed = Heal(s, 2);
-                    AddPair(pairs, s, healed);
+                    pairs.AddPair(s, healed);
                     any = any || healed != 0;
                 }
             if (any) Post(efHealList, 800, card, pairs, 2, 7);
@@ -247,10 +234,10 @@ void TDuel::UnitStartOfTurn(int slot) {
                     best = s;
             if (best) {
                 int dealt = Damage(best, 4, 0, 103);
-                if (dealt != 0) Post(efDamageList, 700, card, {Byte(best), Byte(dealt)}, 4, 14);
+                if (dealt != 0) Post(efDamageList, 700, card, EffectPair(best, dealt), 4, 14);
             }
             int healed = Heal(tower, 2);
-            if (healed > 0) Post(efHealList, 600, card, {Byte(tower), Byte(healed)}, healed, 5);
+            if (healed > 0) Post(efHealList, 600, card, EffectPair(tower, healed), healed, 5);
             bool golem = false;
             for (int s = p * 6 + 1; s <= p * 6 + 3; ++s)
                 golem = golem || (Slots[s].Occupied() && Slots[s].Card == 111);
@@ -259,14 +246,14 @@ void TDuel::UnitStartOfTurn(int slot) {
         }
         case 129: {  // Lesser Ice Elemental
             int dealt = Damage(slot, 2, 0, 0);
-            if (dealt >= 1) Post(efDamageList, 500, card, {Byte(slot), Byte(dealt)}, dealt, 13);
+            if (dealt >= 1) Post(efDamageList, 500, card, EffectPair(slot, dealt), dealt, 13);
             break;
         }
         case 134: {  // Master Gremlin
             int b = randomOwn(false);
             if (b) {
                 int healed = Heal(b, 2);
-                if (healed > 0) Post(efHealList, 600, card, {Byte(b), Byte(healed)}, 2, 4);
+                if (healed > 0) Post(efHealList, 600, card, EffectPair(b, healed), 2, 4);
             }
             ++Players[p].Powers[5];
             PostPower(card, p, 5, 1, 600);
@@ -295,7 +282,7 @@ void TDuel::EnchantmentStartOfTurn(int card) {
                 if (Slots[s].Occupied() && Slots[s].Owner == enemy && Kind(s) == ckCreature &&
                     !(Info(Slots[s].Card).Flags & FUNDEAD)) {
                     int dealt = Damage(s, 2, 0, 81);
-                    if (dealt > 0) AddPair(pairs, s, dealt);
+                    if (dealt > 0) pairs.AddPair(s, dealt);
                 }
             if (!pairs.empty()) Post(efDamageList, 500, 81, pairs, 2, 17);
             pairs.clear();
@@ -303,7 +290,7 @@ void TDuel::EnchantmentStartOfTurn(int card) {
                 if (Slots[s].Occupied() && Slots[s].Owner == p && Kind(s) == ckCreature &&
                     (Info(Slots[s].Card).Flags & FUNDEAD)) {
                     int healed = Heal(s, 2);
-                    if (healed > 0) AddPair(pairs, s, healed);
+                    if (healed > 0) pairs.AddPair(s, healed);
                 }
             if (!pairs.empty()) Post(efHealList, 500, 81, pairs, 2, 8);
             break;
@@ -311,7 +298,7 @@ void TDuel::EnchantmentStartOfTurn(int card) {
         case 100: {  // Gremlin Workers
             int tower = TowerSlot(p);
             int healed = Heal(tower, 2);
-            if (healed > 0) Post(efHealList, 500, 100, {Byte(tower), Byte(healed)}, healed, 3);
+            if (healed > 0) Post(efHealList, 500, 100, EffectPair(tower, healed), healed, 3);
             break;
         }
         case 106: {  // Cannoneers
@@ -319,7 +306,7 @@ void TDuel::EnchantmentStartOfTurn(int card) {
             for (int s = enemy * 6 + 1; s <= enemy * 6 + 3; ++s)
                 if (Slots[s].Occupied()) {
                     int dealt = Damage(s, amount, 0, 106);
-                    if (dealt > 0) AddPair(pairs, s, dealt);
+                    if (dealt > 0) pairs.AddPair(s, dealt);
                 }
             if (!pairs.empty()) Post(efDamageList, 500, 106, pairs, amount, 3);
             break;
