@@ -164,6 +164,9 @@ protected:
     std::vector<int> RankChildren(int node, int capacity, bool withSubtree);
     void PruneSubtree(int node);
     bool ShouldStop() const;
+    // The tree of level 3: two plies, a backup, a prune of the root's
+    // children, a third ply and a backup.
+    void ThreePlySearch();
     // The search of MasterLevel (master_search.cpp).
     void MasterSearch();
     // The move of the level choice among the root's children.

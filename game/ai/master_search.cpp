@@ -22,12 +22,7 @@ constexpr int MasterDepth = 9;  // deepest ply a leaf is expanded at
 }  // namespace
 
 void TBrain::MasterSearch() {
-    Expand();
-    Expand();
-    Backup(0);
-    Prune(0, 1);
-    Expand();
-    Backup(0);
+    ThreePlySearch();
 
     const double deadline = MasterBudgetMs > 0 ? startMs_ + MasterBudgetMs : 0;
     std::vector<int> leaves;

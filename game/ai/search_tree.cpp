@@ -24,14 +24,18 @@ void TBrain::Search() {
             MasterSearch();
             break;
         default:  // 3, and any higher level the Master search does not cover
-            Expand();
-            Expand();
-            Backup(0);
-            Prune(0, 1);
-            Expand();
-            Backup(0);
+            ThreePlySearch();
             break;
     }
+}
+
+void TBrain::ThreePlySearch() {
+    Expand();
+    Expand();
+    Backup(0);
+    Prune(0, 1);
+    Expand();
+    Backup(0);
 }
 
 void TBrain::Expand() {
