@@ -6,15 +6,15 @@
 #include <initializer_list>
 
 #include "game/ai/brain.h"
+#include "tests/support/duel_fixtures.h"
 
 namespace orv::test {
 
 // Both Mage Towers, empty books with TopIndex 4, powers 0 and growth 1,
 // player 0 to move; the compiled catalogue.
-TDuel Board();
-// A ready unit with its catalogue numbers in a slot, owned by its side's
-// player unless owner is given.
-void Put(TDuel& d, int slot, int card, int owner = -1);
+inline TDuel Board() {
+    return TowerBoard(0);
+}
 // Cards into a player's books at positions 1.. of their own books.
 void GiveCards(TDuel& d, int player, std::initializer_list<int> cards);
 // A duel dealt from seed after turns random moves.

@@ -54,34 +54,4 @@ std::string BrokenInvariant(const TDuel& d) {
     return "";
 }
 
-TMove RandomMove(const TDuel& d, TRandomGenerator& random) {
-    std::vector<TMove> moves = d.LegalMoves();
-    return moves[random.Next(static_cast<int>(moves.size()))];
-}
-
-TDuel EmptyBoard() {
-    TDuel d;
-    d.UseCompiledCatalogue(true);
-    for (int pl = 0; pl < 2; ++pl) {
-        for (int b = 1; b <= BookCount; ++b) {
-            d.Players[pl].Powers[b] = 10;
-            d.Players[pl].Growth[b] = 1;
-            d.Players[pl].TopIndex[b] = 4;
-        }
-        Put(d, TDuel::TowerSlot(pl), MageTowerCard, pl);
-    }
-    return d;
-}
-
-void Put(TDuel& d, int slot, int card, int owner) {
-    const TCardInfo& info = d.Info(card);
-    TSlot& s = d.Slots[slot];
-    s.State = ssReady;
-    s.Owner = static_cast<uint8_t>(owner >= 0 ? owner : TDuel::SideOf(slot));
-    s.Card = static_cast<uint8_t>(card);
-    s.Attack = s.BaseAttack = static_cast<int8_t>(info.Attack);
-    s.HP = s.MaxHP = static_cast<int8_t>(info.Life);
-    s.Control = 0;
-}
-
 }  // namespace orv::test

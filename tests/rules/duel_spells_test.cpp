@@ -7,17 +7,8 @@
 namespace orv::test {
 namespace {
 
-int Power(const TDuel& d, int player, int book) {
-    return d.Players[player].Powers[book];
-}
 int HP(const TDuel& d, int slot) {
     return d.Slots[slot].Occupied() ? d.Slots[slot].HP : 0;
-}
-void Hurt(TDuel& d, int slot, int by) {
-    d.Slots[slot].HP = static_cast<int8_t>(d.Slots[slot].HP - by);
-}
-void Enchant(TDuel& d, int player, int card) {
-    d.Players[player].Enchantments[++d.Players[player].EnchantCount] = static_cast<uint8_t>(card);
 }
 
 // A mixed board: player 0 has a wolf (1), a wall (4); player 1 a wolf (7), a

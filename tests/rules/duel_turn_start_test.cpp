@@ -13,18 +13,6 @@ struct Case {
     void (*check)(const TDuel&);
 };
 
-int Power(const TDuel& d, int player, int book) {
-    return d.Players[player].Powers[book];
-}
-
-void Enchant(TDuel& d, int player, int card) {
-    d.Players[player].Enchantments[++d.Players[player].EnchantCount] = static_cast<uint8_t>(card);
-}
-
-void Hurt(TDuel& d, int slot, int by) {
-    d.Slots[slot].HP = static_cast<int8_t>(d.Slots[slot].HP - by);
-}
-
 const Case Cases[] = {
     {"Cultist", [](TDuel& d) { Put(d, 1, 8); },
      [](const TDuel& d) { EXPECT_EQ(Power(d, 0, 1), 11); }},
