@@ -21,6 +21,7 @@
 #include "engine/render/png_reader.h"
 #include "engine/script/dictionary.h"
 #include "tests/fonts/font_test_support.h"
+#include "tests/support/gl_offscreen.h"
 
 namespace orv {
 namespace {
@@ -29,38 +30,25 @@ constexpr int W = 128, H = 32;
 constexpr TColor Background = 0xFF203040;
 constexpr TColor Ink = 0xFFFFE0A0;
 
-struct TGraphics {
-    std::unique_ptr<TDXCommon> layer;
-    std::unique_ptr<TDxTextureMan> manager;
-    std::unique_ptr<TDXPainter8> painter;
+struct TGraphics : test::TOffscreenGraphics {
     TFontOutput* fonts = nullptr;
     int font = 0;
 };
+// Never freed: the device stays to the end of the process.
 TGraphics* graphics = nullptr;
 
 class GLEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         graphics = new TGraphics;
-        graphics->layer = std::make_unique<TDXCommon>(CreateGLGraphicsSystem());
-        SetGraphicsLayer(graphics->layer.get());
-        TDXCommon::TGraphRequest request;
-        request.width = W;
-        request.height = H;
-        graphics->layer->InitGraphDevice(request);
-        graphics->manager = std::make_unique<TDxTextureMan>(graphics->layer->Device(), 32 * 1024);
-        graphics->painter = std::make_unique<TDXPainter8>(graphics->manager.get());
+        graphics->Open(W, H);
         graphics->fonts = &InstallFonts(*graphics->painter);
         ResetSourceFonts();
         const int source = LoadSourceFont(test::SourceDir() + "/tests/fixtures/fonts/sans-12.fnt");
         graphics->font = graphics->painter->PrepareFont(source, 0);
     }
-    // The device and its context stay to the end of the process, so the GL
-    // driver is still loaded when the leak checker looks at what it keeps (and
-    // the driver's suppressions match).
     void TearDown() override {
-        graphics->painter.reset();
-        graphics->manager.reset();
+        graphics->ClosePainter();
         ResetSourceFonts();
     }
 };
@@ -71,7 +59,7 @@ using TPixels = std::vector<uint32_t>;
 class GLTextTest : public ::testing::Test {
 protected:
     TDXPainter8& P() { return *graphics->painter; }
-    TGraphicsDevice& D() { return *graphics->layer->Device(); }
+    TGraphicsDevice& D() { return graphics->Device(); }
 
     void SetUp() override {
         SetDictionary(nullptr);
@@ -91,19 +79,7 @@ protected:
             e = {};
     }
     void Clear() { P().Clear(Background, -1, -1); }
-    TPixels Screen() {
-        std::shared_ptr<TDeviceSurface> back;
-        D().GetBackBuffer(0, back);
-        TLockedRect locked;
-        EXPECT_EQ(back->LockRect(locked, nullptr, LockReadOnly), DevOk);
-        TPixels pixels(W * H);
-        for (int y = 0; y < H; ++y)
-            std::memcpy(&pixels[y * W], locked.bits + y * locked.pitch, W * 4);
-        back->UnlockRect();
-        for (uint32_t& p : pixels)
-            p |= 0xFF000000u;
-        return pixels;
-    }
+    TPixels Screen() { return test::ReadBackBuffer(D(), W, H); }
     // Columns holding anything but the background.
     static std::pair<int, int> InkColumns(const TPixels& s) {
         int first = W, last = -1;

@@ -15,6 +15,7 @@
 #include "engine/render/image_loader.h"
 #include "engine/render/pixel_convert.h"
 #include "tests/render/test_pictures.h"
+#include "tests/support/gl_offscreen.h"
 
 namespace orv {
 namespace {
@@ -22,32 +23,17 @@ namespace {
 constexpr int Size = 64;
 constexpr TColor Background = 0xFF204060;
 
-struct TGraphics {
-    std::unique_ptr<TDXCommon> layer;
-    std::unique_ptr<TDxTextureMan> manager;
-    std::unique_ptr<TDXPainter8> painter;
-};
-TGraphics* graphics = nullptr;
+// Never freed: the device stays to the end of the process (a test below makes
+// and ends a device of its own).
+test::TOffscreenGraphics* graphics = nullptr;
 
 class GLEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        graphics = new TGraphics;
-        graphics->layer = std::make_unique<TDXCommon>(CreateGLGraphicsSystem());
-        SetGraphicsLayer(graphics->layer.get());
-        TDXCommon::TGraphRequest request;
-        request.width = request.height = Size;
-        graphics->layer->InitGraphDevice(request);
-        graphics->manager = std::make_unique<TDxTextureMan>(graphics->layer->Device(), 32 * 1024);
-        graphics->painter = std::make_unique<TDXPainter8>(graphics->manager.get());
+        graphics = new test::TOffscreenGraphics;
+        graphics->Open(Size, Size);
     }
-    // The device and its context stay to the end of the process, so the GL
-    // driver is still loaded when the leak checker looks at what it keeps (and
-    // the driver's suppressions match). A test below makes and ends a device.
-    void TearDown() override {
-        graphics->painter.reset();
-        graphics->manager.reset();
-    }
+    void TearDown() override { graphics->ClosePainter(); }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new GLEnvironment);
 
@@ -55,7 +41,7 @@ class GLPainterTest : public ::testing::Test {
 protected:
     TDXPainter8& P() { return *graphics->painter; }
     TDxTextureMan& M() { return *graphics->manager; }
-    TGraphicsDevice& D() { return *graphics->layer->Device(); }
+    TGraphicsDevice& D() { return graphics->Device(); }
     TGLDeviceControl& Control() { return dynamic_cast<TGLDeviceControl&>(D()); }
 
     void SetUp() override {
@@ -86,19 +72,7 @@ protected:
         return image;
     }
     // The back buffer (the paint stays open; pending primitives are drawn first).
-    std::vector<uint32_t> Screen() {
-        std::shared_ptr<TDeviceSurface> back;
-        D().GetBackBuffer(0, back);
-        TLockedRect locked;
-        EXPECT_EQ(back->LockRect(locked, nullptr, LockReadOnly), DevOk);
-        std::vector<uint32_t> pixels(Size * Size);
-        for (int y = 0; y < Size; ++y)
-            std::memcpy(&pixels[y * Size], locked.bits + y * locked.pitch, Size * 4);
-        back->UnlockRect();
-        for (uint32_t& p : pixels)
-            p |= 0xFF000000u;  // the back buffer has no alpha of its own
-        return pixels;
-    }
+    std::vector<uint32_t> Screen() { return test::ReadBackBuffer(D(), Size, Size); }
     static uint32_t Rgb(uint32_t c) { return c | 0xFF000000u; }
     std::vector<TDxManagedTexture*> images_;
 };
