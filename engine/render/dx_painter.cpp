@@ -1,5 +1,6 @@
 #include "engine/render/dx_painter.h"
 
+#include <optional>
 #include <utility>
 
 #include "engine/core/exceptions.h"
@@ -53,6 +54,25 @@ TBlendSetting BlendOf(uint8_t mode) {
             return {BlendOpAdd, BlendOne, BlendZero};
         default:
             return {0, 0, 0};
+    }
+}
+
+// The device's filters of a painter filter; none for FilterUnchanged.
+struct TFilterSetting {
+    uint32_t min, mag, mip;
+};
+std::optional<TFilterSetting> FilterOf(uint8_t filter) {
+    switch (filter) {
+        case FilterPoint:
+            return TFilterSetting{TfPoint, TfPoint, TfPoint};
+        case FilterBilinear:
+            return TFilterSetting{TfLinear, TfLinear, TfPoint};
+        case FilterTrilinear:
+            return TFilterSetting{TfLinear, TfLinear, TfLinear};
+        case FilterAnisotropic:
+            return TFilterSetting{TfAnisotropic, TfLinear, TfLinear};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -262,29 +282,10 @@ void TDXPainter8::SetMode(uint8_t mode) {
 
 void TDXPainter8::SetTexMode(uint8_t stage, uint8_t color, uint8_t alpha, uint8_t filter) {
     const int s = stage;
-    switch (filter) {
-        case FilterPoint:
-            device_.SetTextureStageState(s, TssMinFilter, TfPoint);
-            device_.SetTextureStageState(s, TssMagFilter, TfPoint);
-            device_.SetTextureStageState(s, TssMipFilter, TfPoint);
-            break;
-        case FilterBilinear:
-            device_.SetTextureStageState(s, TssMinFilter, TfLinear);
-            device_.SetTextureStageState(s, TssMagFilter, TfLinear);
-            device_.SetTextureStageState(s, TssMipFilter, TfPoint);
-            break;
-        case FilterTrilinear:
-            device_.SetTextureStageState(s, TssMinFilter, TfLinear);
-            device_.SetTextureStageState(s, TssMagFilter, TfLinear);
-            device_.SetTextureStageState(s, TssMipFilter, TfLinear);
-            break;
-        case FilterAnisotropic:
-            device_.SetTextureStageState(s, TssMinFilter, TfAnisotropic);
-            device_.SetTextureStageState(s, TssMagFilter, TfLinear);
-            device_.SetTextureStageState(s, TssMipFilter, TfLinear);
-            break;
-        default:
-            break;
+    if (const std::optional<TFilterSetting> f = FilterOf(filter)) {
+        device_.SetTextureStageState(s, TssMinFilter, f->min);
+        device_.SetTextureStageState(s, TssMagFilter, f->mag);
+        device_.SetTextureStageState(s, TssMipFilter, f->mip);
     }
     if (filter != FilterUnchanged && s == 0) filterMode = filter;
     auto op = [&](uint8_t value, uint32_t opState, uint32_t arg1State, uint32_t arg2State) {
