@@ -65,6 +65,8 @@ TLobbyServer::TLobbyServer(const TServerConfig& config, const TServerPrivateKey&
     o.listener = [this](const TNetEvent& e) { events_.push_back(e); };
     o.acceptIncoming = true;
     o.sendBudget = config_.sendBudget;
+    // Logins and new accounts carry password digests and blocks.
+    o.dumpReceived = false;
     network_ = std::make_unique<TNetwork>(o);
     network_->Open(std::move(socket));
 }

@@ -24,8 +24,8 @@ void TConnection::Disconnect(bool freeAfter) {
     network_.Disconnect(id_, freeAfter);
 }
 
-void TConnection::SendData(const void* data, size_t length, int delayMs) {
-    network_.SendData(id_, data, length, delayMs);
+void TConnection::SendData(const void* data, size_t length, int delayMs, TSendFlags flags) {
+    network_.SendData(id_, data, length, delayMs, flags);
 }
 
 std::optional<std::vector<uint8_t>> TConnection::TakeMessage() {

@@ -29,7 +29,8 @@ public:
     void Connect(uint32_t address, uint16_t port);
     void Connect(TNetAddress peer);
     void Disconnect(bool freeAfter = false);
-    void SendData(const void* data, size_t length, int delayMs = 0);
+    // SendPrivate keeps the message's bytes out of the log.
+    void SendData(const void* data, size_t length, int delayMs = 0, TSendFlags flags = SendNormal);
     std::optional<std::vector<uint8_t>> TakeMessage();
 
     bool Connected() const;

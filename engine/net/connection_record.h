@@ -14,9 +14,10 @@ namespace orv {
 // One outgoing data datagram.
 struct TOutPacket {
     uint16_t number = 0;
-    uint32_t timer = 0;      // loop tick at which it is due
-    int attempts = 0;        // times sent
-    int64_t firstSent = -1;  // clock ms of the first sending; -1 before it
+    uint32_t timer = 0;         // loop tick at which it is due
+    int attempts = 0;           // times sent
+    int64_t firstSent = -1;     // clock ms of the first sending; -1 before it
+    bool holdsPrivate = false;  // carries bytes of a private message: never dumped
     std::vector<uint8_t> payload;
 };
 

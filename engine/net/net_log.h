@@ -28,4 +28,13 @@ inline std::string ShortDump(const uint8_t* p, size_t n, size_t most) {
     return HexDump(p, std::min(n, most));
 }
 
+// What a trace line shows in place of the dump of bytes it must not show.
+inline std::string WithheldText(size_t n) {
+    return "(" + std::to_string(n) + " bytes withheld)";
+}
+
+inline std::string DumpUnless(bool withhold, const uint8_t* p, size_t n, size_t most) {
+    return withhold ? WithheldText(n) : ShortDump(p, n, most);
+}
+
 }  // namespace orv

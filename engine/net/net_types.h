@@ -52,6 +52,11 @@ enum TConnectionState : int32_t {
 
 constexpr uint32_t BroadcastAddress = 0xFFFFFFFF;
 
+// How a message is sent. The bytes of a private message (a password, a key)
+// never appear in the per-datagram trace, nor do those of any datagram that
+// carries a part of it: "(N bytes withheld)" stands in for the dump.
+enum TSendFlags : unsigned { SendNormal = 0, SendPrivate = 1 };
+
 // An IPv4 address in network byte order and a port in host order.
 struct TNetAddress {
     uint32_t address = 0;

@@ -215,7 +215,8 @@ void TNetwork::Disconnect(TConnectionId id, bool freeAfter) {
     }
 }
 
-void TNetwork::SendData(TConnectionId id, const void* data, size_t length, int delayMs) {
+void TNetwork::SendData(TConnectionId id, const void* data, size_t length, int delayMs,
+                        TSendFlags flags) {
     TLockGuard guard(lock_);
     TConnectionRecord* c = Find(id);
     if (c == nullptr || c->state != ConnConnected) {
@@ -226,7 +227,7 @@ void TNetwork::SendData(TConnectionId id, const void* data, size_t length, int d
         throw EError("Can't send data: a message of " + std::to_string(length) +
                      " bytes is longer than " + std::to_string(MaxMessageSize));
     }
-    QueueMessage(c, static_cast<const uint8_t*>(data), length, delayMs);
+    QueueMessage(c, static_cast<const uint8_t*>(data), length, delayMs, flags);
 }
 
 std::optional<std::vector<uint8_t>> TNetwork::TakeMessage(TConnectionId id) {

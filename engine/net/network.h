@@ -39,6 +39,10 @@ struct TNetworkOptions {
     bool acceptIncoming = false;
     int sendBudget = SendBudgetPerPass;
     size_t inboxLimit = InboxLimitBytes;
+    // Whether the trace dumps what arrives. The receiving side cannot tell a
+    // private message from others, so a network that receives secrets (a
+    // lobby server) turns this off and logs "(N bytes withheld)" instead.
+    bool dumpReceived = true;
 };
 
 class TNetwork {
@@ -87,7 +91,9 @@ public:
     // Queues one message of at most MaxMessageSize bytes. Messages queued
     // within delayMs of each other travel in one datagram. EWarning "Can't
     // send data: not connected ..." unless connected; EError when too long.
-    void SendData(TConnectionId id, const void* data, size_t length, int delayMs = 0);
+    // SendPrivate keeps the message's bytes out of the log.
+    void SendData(TConnectionId id, const void* data, size_t length, int delayMs = 0,
+                  TSendFlags flags = SendNormal);
     // The oldest delivered message not yet taken; none when the inbox is empty
     // or the connection does not exist.
     std::optional<std::vector<uint8_t>> TakeMessage(TConnectionId id);
@@ -111,7 +117,8 @@ private:
     void FreeAll(TConnectionRecord* c);
     void BreakLink(TConnectionRecord* c, const std::string& reason, TEvents& events);
     void SendRaw(const TNetAddress& to, const std::vector<uint8_t>& datagram);
-    void QueueMessage(TConnectionRecord* c, const uint8_t* data, size_t length, int delayMs);
+    void QueueMessage(TConnectionRecord* c, const uint8_t* data, size_t length, int delayMs,
+                      TSendFlags flags);
 
     void ReceivePass(TEvents& events);
     void HandleDatagram(const uint8_t* p, size_t n, TNetAddress from, TEvents& events);

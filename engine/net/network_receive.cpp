@@ -70,7 +70,7 @@ void TNetwork::HandleDatagram(const uint8_t* p, size_t n, TNetAddress from, TEve
         if (LogMode() == 2) {
             LogLine("NET: no connection " + std::to_string(h.id & SlotMask) + " for packet " +
                     std::to_string(h.number) + " size " + std::to_string(n) + " from " +
-                    From(from) + "\r\n" + ShortDump(p, n, 32));
+                    From(from) + "\r\n" + DumpUnless(!options_.dumpReceived, p, n, 32));
         }
         return;
     }
@@ -250,9 +250,9 @@ void TNetwork::HandleData(TConnectionRecord* c, const TDatagramHeader& h, const 
     int diff = static_cast<int>(h.number) - static_cast<int>(c->lastInNumber);
     if (diff < -60000) diff += 65536;
     if (NetTraceOn()) {
-        LogLine("NET: packet " + std::to_string(h.number) +
-                    " received from conn: " + std::to_string(c->Slot()) + " size " +
-                    std::to_string(size) + "\r\n" + ShortDump(payload, size, 64),
+        LogLine("NET: packet " + std::to_string(h.number) + " received from conn: " +
+                    std::to_string(c->Slot()) + " size " + std::to_string(size) + "\r\n" +
+                    DumpUnless(!options_.dumpReceived, payload, size, 64),
                 LogNetwork);
     }
     std::vector<uint8_t> ack = MakeDatagram({c->remoteId, h.number, DgAcknowledgement, 0});
@@ -312,7 +312,7 @@ void TNetwork::HandleData(TConnectionRecord* c, const TDatagramHeader& h, const 
         if (NetTraceOn()) {
             LogLine("NET: message received from conn " + std::to_string(c->Slot()) + ", " +
                         From(c->remote) + " size " + std::to_string(m.size()) + "\r\n" +
-                        ShortDump(m.data(), m.size(), 32),
+                        DumpUnless(!options_.dumpReceived, m.data(), m.size(), 32),
                     LogNetwork);
         }
         c->inboxBytes += m.size();

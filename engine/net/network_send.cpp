@@ -32,11 +32,13 @@ uint32_t ResendDelay(float avgPing, int attempts, size_t payload) {
 
 }  // namespace
 
-void TNetwork::QueueMessage(TConnectionRecord* c, const uint8_t* data, size_t length, int delayMs) {
+void TNetwork::QueueMessage(TConnectionRecord* c, const uint8_t* data, size_t length, int delayMs,
+                            TSendFlags flags) {
     bool trace = NetTraceOn();
+    bool secret = (flags & SendPrivate) != 0;
     if (trace) {
         LogLine("NET: outgoing message, conn " + std::to_string(c->Slot()) + " size " +
-                    std::to_string(length) + "\r\n" + ShortDump(data, length, 32),
+                    std::to_string(length) + "\r\n" + DumpUnless(secret, data, length, 32),
                 LogNetwork);
     }
     uint32_t delayTicks = static_cast<uint32_t>(std::max(delayMs, 0) / 10);
@@ -72,6 +74,7 @@ void TNetwork::QueueMessage(TConnectionRecord* c, const uint8_t* data, size_t le
     last->payload.insert(last->payload.end(), prefix, prefix + LengthPrefixSize);
     size_t done = 0;
     for (;;) {
+        last->holdsPrivate = last->holdsPrivate || secret;
         size_t room = MaxPayload - last->payload.size();
         size_t take = std::min(room, length - done);
         last->payload.insert(last->payload.end(), data + done, data + done + take);
@@ -138,7 +141,7 @@ void TNetwork::SendPass(TEvents& events) {
             LogLine("NET: Sending with conn: " + std::to_string(slot) + " (" + To(c->remote) +
                         ") size: " + std::to_string(p.payload.size()) +
                         ", pkt: " + std::to_string(p.number) + " timer: " + std::to_string(tick_) +
-                        "\r\n" + ShortDump(p.payload.data(), p.payload.size(), 32),
+                        "\r\n" + DumpUnless(p.holdsPrivate, p.payload.data(), p.payload.size(), 32),
                     LogNetwork);
         }
         if (budget > options_.sendBudget) {

@@ -296,7 +296,7 @@ void TLobbyClient::SendBuiltLogin(const std::string& login, const std::vector<ui
         typedLogin_ = login;
     }
     LogLineAlways("Login data sending");
-    Send(message);
+    Send(message, SendPrivate);
     state_ = psWaiting;
 }
 
@@ -414,7 +414,7 @@ void TLobbyClient::SendBuiltNewAccount(const std::string& login,
         typedLogin_ = login;
     }
     LogLineAlways("NewAcc data sending");
-    Send(message);
+    Send(message, SendPrivate);
     state_ = psWaiting;
 }
 
@@ -474,11 +474,11 @@ void TLobbyClient::ShutdownNetwork() {
 // ---------------------------------------------------------------------------
 // Sending
 
-void TLobbyClient::Send(const std::vector<uint8_t>& message) {
+void TLobbyClient::Send(const std::vector<uint8_t>& message, TSendFlags flags) {
     TLockGuard guard(lock_);
     if (!connection_)
         throw EWarning("Can't send data: not connected 0 status=" + std::to_string(ConnIdle));
-    connection_->SendData(message.data(), message.size(), LobbySendDelayMs);
+    connection_->SendData(message.data(), message.size(), LobbySendDelayMs, flags);
 }
 
 void TLobbyClient::SendProposalMessage(uint8_t type, uint8_t kind, int32_t id) {

@@ -31,16 +31,19 @@ class TNetHarness {
 public:
     static constexpr uint16_t ServerPort = 4996;
 
-    explicit TNetHarness(bool serverAcceptsAll = false) : wire([this] { return now; }) {
-        Make(server, MakeAddress(10, 0, 0, 1), ServerPort, serverAcceptsAll);
+    explicit TNetHarness(bool serverAcceptsAll = false, bool serverDumpsReceived = true)
+        : wire([this] { return now; }) {
+        Make(server, MakeAddress(10, 0, 0, 1), ServerPort, serverAcceptsAll, serverDumpsReceived);
         Make(client, MakeAddress(10, 0, 0, 2), 0, false);
     }
 
-    void Make(TPeer& peer, uint32_t address, uint16_t port, bool acceptAll) {
+    void Make(TPeer& peer, uint32_t address, uint16_t port, bool acceptAll,
+              bool dumpReceived = true) {
         TNetworkOptions o;
         o.clock = [this] { return now; };
         o.listener = [&peer](const TNetEvent& e) { peer.events.push_back(e); };
         o.acceptIncoming = acceptAll;
+        o.dumpReceived = dumpReceived;
         peer.net = std::make_unique<TNetwork>(o);
         peer.net->Open(wire.Open(address, port));
         peer.address = {address, peer.net->LocalPort()};

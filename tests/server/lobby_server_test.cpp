@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <regex>
 
+#include "engine/core/log.h"
+#include "engine/net/datagram.h"
 #include "game/lobby/protocol_messages.h"
 #include "tests/server/lobby_harness.h"
+#include "tests/support/logged_bytes.h"
 
 namespace orv::test {
 namespace {
@@ -83,6 +87,68 @@ TEST(LobbyServer, AccountsAndLogins) {
                 s, "Error " + std::to_string(leWrongLogin) + ": " + LobbyErrorText(leWrongLogin)));
         }
     }
+}
+
+TEST(LobbyServer, NoPasswordDigestOrBlockReachesTheLog) {
+    TLobbyHarness h;
+    // The client's and the server's lines share this process's log; the
+    // network trace is on, as the game always has it.
+    StartLog(h.folder + "/Game.log");
+    SetLogMode(2, "6");
+    struct TStopLog {
+        ~TStopLog() { StopLog(); }
+    } stopLog;
+    std::vector<std::vector<uint8_t>> toServer;  // payloads of the clients' data datagrams
+    h.wire.SetFilter([&](TMemoryDatagram& d) {
+        if (d.to.address == TLobbyHarness::ServerIp() && d.data.size() > DatagramHeaderSize &&
+            d.data[6] == DgData)
+            toServer.emplace_back(d.data.begin() + DatagramHeaderSize, d.data.end());
+        return true;
+    });
+    TClientSide& c = h.AddClient();
+    ASSERT_EQ(h.Create(c, "Ann", "secret1"), psAccepted);
+    ASSERT_TRUE(h.Login(c, "Ann", "secret1"));
+
+    // The two messages as they went over the wire (the login record scrambled).
+    auto sent = [&](uint8_t type, size_t size) {
+        std::vector<uint8_t> head(4);
+        WriteU32(head.data(), static_cast<uint32_t>(size));
+        head.push_back(type);
+        for (const auto& p : toServer) {
+            auto at = std::search(p.begin(), p.end(), head.begin(), head.end());
+            if (p.end() - at >= static_cast<std::ptrdiff_t>(4 + size))
+                return std::vector<uint8_t>(at + 4, at + 4 + static_cast<std::ptrdiff_t>(size));
+        }
+        return std::vector<uint8_t>{};
+    };
+    std::vector<uint8_t> login = sent(lobby_msg::Login, 1 + LoginRecordSize);
+    std::vector<uint8_t> account = sent(lobby_msg::NewAccount, 1 + NewAccountRecordSize);
+    ASSERT_FALSE(login.empty());
+    ASSERT_FALSE(account.empty());
+    auto part = [](const std::vector<uint8_t>& m, size_t from, size_t n) {
+        return std::vector<uint8_t>(m.begin() + static_cast<std::ptrdiff_t>(from),
+                                    m.begin() + static_cast<std::ptrdiff_t>(from + n));
+    };
+    // Offsets in the message: the type byte, then the record.
+    struct Secret {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        size_t run;
+    } secrets[] = {
+        {"login digest", part(login, 1 + 18, 4), 4},
+        {"login block", part(login, 1 + 60, 32), 8},
+        {"new-account digest", part(account, 1 + 16, 4), 4},
+        {"new-account block", part(account, 1 + 193, 32), 8},
+    };
+    std::string text = LogText();
+    std::vector<uint8_t> logged = LoggedBytes(text);
+    for (const Secret& s : secrets)
+        EXPECT_FALSE(ShowsAnyRun(logged, s.bytes, s.run)) << s.what;
+    EXPECT_EQ(text.find("secret1"), std::string::npos);
+    // The trace was on, and what is not secret is still dumped.
+    EXPECT_TRUE(std::regex_search(text, std::regex("outgoing message, conn \\d+ size 1\r\n0A ")));
+    EXPECT_NE(text.find("size 151\r\n(151 bytes withheld)"), std::string::npos);
+    EXPECT_NE(text.find("size 226\r\n(226 bytes withheld)"), std::string::npos);
 }
 
 TEST(LobbyServer, RefusesWhatTheClientWouldNeverSend) {
