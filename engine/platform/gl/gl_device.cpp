@@ -1,6 +1,5 @@
 // The OpenGL device: its back buffer and render targets, presenting, states
 // and state blocks, textures, surfaces and buffers, and reading pixels back.
-
 #include "engine/platform/gl/gl_device_impl.h"
 #include "engine/platform/gl/gl_shaders.h"
 #include "engine/render/device_sizes.h"
