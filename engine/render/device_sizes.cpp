@@ -51,7 +51,8 @@ bool RectInside(const TRect& r, int32_t width, int32_t height) {
 
 bool CopyFits(const TRect& r, const TPoint& to, const TSurfaceDesc& source,
               const TSurfaceDesc& destination) {
-    return RectInside(r, source.width, source.height) && to.x >= 0 && to.y >= 0 &&
+    // An empty or inverted rectangle copies nothing sensible: refuse it.
+    return !r.Empty() && RectInside(r, source.width, source.height) && to.x >= 0 && to.y >= 0 &&
            to.x + r.Width() <= destination.width && to.y + r.Height() <= destination.height;
 }
 

@@ -54,6 +54,8 @@ TEST(DeviceSizes, CopyBounds) {
     EXPECT_FALSE(CopyFits({-1, 0, 4, 4}, {0, 0}, source, destination));
     EXPECT_FALSE(CopyFits({0, 0, 16, 8}, {17, 0}, source, destination));
     EXPECT_FALSE(CopyFits({0, 0, 16, 8}, {0, -1}, source, destination));
+    EXPECT_FALSE(CopyFits({8, 0, 4, 8}, {0, 0}, source, destination));  // right of left
+    EXPECT_FALSE(CopyFits({0, 4, 8, 4}, {0, 0}, source, destination));  // empty
     EXPECT_TRUE(RectInside({0, 0, 16, 8}, 16, 8));
     EXPECT_FALSE(RectInside({0, 0, 16, 9}, 16, 8));
 }
