@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/core/clock.h"
 #include "engine/core/exceptions.h"
@@ -30,12 +31,19 @@
 #include "engine/script/dictionary.h"
 #include "engine/sound/sound_thread.h"
 #include "engine/ui/clipboard.h"
+#include "engine/ui/control.h"
+#include "engine/ui/control_tree.h"
+#include "engine/ui/ui_lock.h"
 #include "engine/ui/scene_effect_base.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/virtual_keys.h"
 #include "game/startup/console_scene.h"
 #include "game/startup/cursor_images.h"
 #include "game/startup/globals.h"
+#include "game/startup/scene_table.h"
+#ifdef ORV_HAVE_SCREEN_COMMON
+#include "game/screens/common/portraits.h"
+#endif
 #include "game/startup/video_mode.h"
 #include "game/style/custom_style.h"
 
@@ -77,6 +85,7 @@ public:
 std::atomic<TDXGame8*> game{nullptr};
 std::atomic<TConsoleScene*> console{nullptr};
 std::unique_ptr<TConsoleScene> consoleScene;  // the control thread's
+std::vector<std::unique_ptr<TGameScene>> gameScenes;  // the control thread's, in creation order
 
 std::string LaunchTime() {
     const std::time_t now = std::time(nullptr);
@@ -179,6 +188,36 @@ void LoadBasics(TDXGame8& host) {
     host.AddScene(consoleScene.get());
 }
 
+// Between scenes 4 and 5: the portraits.
+void LoadPortraitsStep() {
+#ifdef ORV_HAVE_SCREEN_COMMON
+    if (TDxTextureMan* manager = TextureManager()) LoadPortraits(*manager);
+#endif
+}
+
+// 21: the screens, in the table's order. Events queued for this thread while a
+// scene is built run at once after scenes 3 to 12.
+void CreateScenes(TDXGame8& host) {
+    const std::vector<TSceneEntry>& table = GameSceneTable();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        if (table[i].create) {
+            std::unique_ptr<TGameScene> scene = table[i].create();
+            host.AddScene(scene.get());
+            gameScenes.push_back(std::move(scene));
+        } else {
+            LogLine(std::string("Screen not in this build: ") + table[i].name);
+        }
+        if (number >= 3) ProcessQueuedEvents();
+        if (number == 4) LoadPortraitsStep();
+        if (number == 6) {
+            host.ToggleCursor(CursorClock, false);
+            TUILock lock;
+            if (TUIControl* menu = FindControl("MainMenu\\Menu")) menu->visible = true;
+        }
+    }
+}
+
 void Shutdown(std::unique_ptr<TDXGame8>& host) {
     Signal("Sound\\Play\\ExitGame", 0);
     Signal("Sound\\PlayMusic\\None", 0);
@@ -198,6 +237,10 @@ void Shutdown(std::unique_ptr<TDXGame8>& host) {
     // (their pictures belong to the texture manager); the frame loop has ended.
     console = nullptr;
     consoleScene.reset();
+    while (!gameScenes.empty()) {  // the last made goes first
+        host->RemoveScene(gameScenes.back().get());
+        gameScenes.pop_back();
+    }
     DoneCustomStyle();
     DoneUI();
     SetClipboard(nullptr);
@@ -307,7 +350,8 @@ int RunGame(const TCommandLine& cmd) {
             RunScriptIfPresent("Scripts\\InitSounds.txt");
             LoadDictionary();
             host->resolutionChanged = true;
-            // 21, 22: the game's screens and the computer opponent come here.
+            // 21, 22.
+            CreateScenes(*host);
             host->ToggleCursor(CursorClock, false);
             LogLine("Loading completed");
             if (script) script->Start();
