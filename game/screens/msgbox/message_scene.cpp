@@ -33,7 +33,7 @@ constexpr int32_t ShowMs = 350, HideMs = 250;
 constexpr TColor ShadowColor = 0x60606060;
 constexpr TColor TextColor = 0xE0201000;
 constexpr int32_t PaperWidth = 506, BorderWidth = 551, BorderTop = 60, BorderBottom = 518;
-constexpr uint8_t KeyEnter = 13, KeyEscape = 27;
+constexpr int64_t VkEnter = 13, VkEscape = 27;  // virtual keys of "UI\...\KeyDown"
 
 std::atomic<TMessageScene*> theBox{nullptr};
 
@@ -154,7 +154,7 @@ std::vector<std::string> TMessageScene::Lines() const {
 
 uint8_t TMessageScene::ButtonKind(int button) const {
     TUILock lock;
-    return button == 1 || button == 2 ? kinds_[button - 1] : MsgNoButton;
+    return button == 1 || button == 2 ? kinds_[button - 1] : uint8_t{MsgNoButton};
 }
 
 std::string TMessageScene::ButtonEvent(int button) const {
@@ -176,8 +176,8 @@ void TMessageScene::OnEvent(const std::string& name, int64_t tag) {
             first = kinds_[0];
             second = kinds_[1];
         }
-        if (tag == KeyEnter && (first == MsgOk || first == MsgYes)) Press(1);
-        if (tag == KeyEscape) {
+        if (tag == VkEnter && (first == MsgOk || first == MsgYes)) Press(1);
+        if (tag == VkEscape) {
             if (second == MsgCancel || second == MsgNo)
                 Press(2);
             else if (second == MsgNoButton)

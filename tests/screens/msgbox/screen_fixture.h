@@ -17,7 +17,7 @@
 namespace orv::test {
 
 class ScreenTest : public SceneTest {
-protected:
+public:
     void SetUp() override {
         SceneTest::SetUp();
         namespace fs = std::filesystem;

@@ -1,0 +1,258 @@
+#include "game/screens/options/options_scene.h"
+
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/core/text_utils.h"
+#include "engine/core/threads.h"
+#include "engine/events/event_manager.h"
+#include "engine/host/basic_game.h"
+#include "engine/render/dx_painter.h"
+#include "engine/render/fonts/font_slots.h"
+#include "engine/render/text_align.h"
+#include "engine/script/command_processor.h"
+#include "engine/ui/button.h"
+#include "engine/ui/control_tree.h"
+#include "engine/ui/scroll_bar.h"
+#include "engine/ui/show_window_effect.h"
+#include "engine/ui/ui_draw.h"
+#include "engine/ui/ui_lock.h"
+#include "engine/ui/ui_state.h"
+#include "engine/ui/window.h"
+#include "game/startup/globals.h"
+#include "game/startup/video_mode.h"
+
+namespace orv {
+namespace {
+
+constexpr int32_t OptionsZOrder = 30;
+constexpr int32_t ShowMs = 450, HideMs = 400;
+constexpr int32_t BelowMiddle = 80;
+constexpr int32_t BarWidth = 200, BarHeight = 20, KnobWidth = 8;
+constexpr TColor ModeTextColor = 0xF0FFC27C, ModeShadowColor = 0x80000000;
+constexpr int32_t ModeTextX = 438, ModeTextY = 150;
+constexpr int64_t VkEnter = 13, VkEscape = 27;  // virtual keys of "UI\...\KeyDown"
+
+const char* const SoundBar = "Options\\SoundScroll";
+const char* const MusicBar = "Options\\MusicScroll";
+
+std::atomic<TOptionsScene*> theWindow{nullptr};
+
+int32_t ClampVolume(int32_t v) {
+    return v < 0 ? 0 : v > 100 ? 100 : v;
+}
+
+}  // namespace
+
+std::string VideoModeText(int mode) {
+    switch (mode) {
+        case 1:
+            return "1024x768";
+        case 2:
+            return "1280x800";
+        case 3:
+            return "1360x768";
+        default:
+            return "Auto";
+    }
+}
+
+TOptionsScene::TOptionsScene()
+    : TWindowScene("Options", OptionsWidth, OptionsHeight, OptionsZOrder) {
+    SetMouseMask("images\\options\\mask.bmp", 2);
+    if (GameControlFileOpen()) {
+        TControlFile& ctl = GameControlFile();
+        musicVolume_ = ClampVolume(ctl.ReadInt("Options\\MusicVolume", 100));
+        soundVolume_ = ClampVolume(ctl.ReadInt("Options\\SoundVolume", 100));
+    }
+    {
+        TUILock lock;
+        auto* sound = NewControl<TUIScrollBar>(0, 0, BarWidth, BarHeight, SoundBar, 0, VolumeBarMax,
+                                               soundVolume_, Window());
+        sound->pageSize = VolumePage;
+        auto* music = NewControl<TUIScrollBar>(0, 40, BarWidth, BarHeight, MusicBar, 0,
+                                               VolumeBarMax, musicVolume_, Window());
+        music->pageSize = VolumePage;
+    }
+    AddEventHandler(
+        "UI\\Options", [this](const std::string& name, TEventTag tag) { OnEvent(name, tag); },
+        EventQueued, this);
+    base_ = LoadPicture("images\\Options\\base");
+    knob_ = LoadPicture("images\\Options\\scroll");
+    knobOver_ = LoadPicture("images\\Options\\scroll_over");
+    RunScriptFile("Scripts\\InitOptions.txt");
+    theWindow = this;
+}
+
+TOptionsScene::~TOptionsScene() {
+    TOptionsScene* self = this;
+    theWindow.compare_exchange_strong(self, nullptr);
+    RemoveEventHandlers(this);
+}
+
+void TOptionsScene::ShowOptions() {
+    PlaceWindow((ScreenWidth() - OptionsWidth) / 2,
+                (ScreenHeight() - OptionsHeight) / 2 + BelowMiddle);
+    bool music = true, sound = true, full = false, tips = true;
+    if (GameControlFileOpen()) {
+        const TControlFile& ctl = GameControlFile();
+        music = ctl.ReadBool("Options\\MusicEnabled", true);
+        sound = ctl.ReadBool("Options\\SoundEnabled", true);
+        full = ctl.ReadBool("Options\\FullScreen", false);
+        tips = ctl.ReadBool("Options\\ShowTips", true);
+    }
+    musicEnabled_ = music;
+    soundEnabled_ = sound;
+    {
+        TUILock lock;
+        const std::pair<const char*, bool> switches[] = {{"Options\\MusicEnabled", music},
+                                                         {"Options\\SoundEnabled", sound},
+                                                         {"Options\\Fullscreen", full},
+                                                         {"Options\\ShowTips", tips}};
+        for (const auto& [name, on] : switches) {
+            if (auto* b = dynamic_cast<TUIButton*>(FindControl(name))) b->pressed = on;
+        }
+    }
+    mode_ = VideoMode;
+    StartShowWindowEffect(*this, EffectRise, ShowWindow, ShowMs);
+    Signal("Sound\\Play\\WndShow", 0);
+}
+
+void TOptionsScene::CloseOptions() {
+    StartShowWindowEffect(*this, EffectRise, HideWindow, HideMs);
+    Signal("Sound\\Play\\WndClose", 0);
+}
+
+void TOptionsScene::onResize() {
+    modeChangeDone_ = true;
+}
+
+bool TOptionsScene::ButtonPressed(const char* name) const {
+    TUILock lock;
+    const auto* b = dynamic_cast<const TUIButton*>(FindControl(name));
+    return b && b->pressed;
+}
+
+void TOptionsScene::OnEvent(const std::string& name, int64_t tag) {
+    const std::string what = UpperCase(name.substr(std::min<size_t>(name.size(), 11)));
+    if (what == "KEYDOWN") {
+        if (tag == VkEnter || tag == VkEscape) Accept();
+    } else if (what == "RESLEFT\\CLICK") {
+        mode_ = mode_ <= 1 ? 3 : mode_ - 1;
+    } else if (what == "RESRIGHT\\CLICK") {
+        mode_ = mode_ >= 3 ? 1 : mode_ + 1;
+    } else if (what == "MUSICSCROLL\\CHANGED") {
+        SetVolume(true, static_cast<int32_t>(tag));
+    } else if (what == "SOUNDSCROLL\\CHANGED") {
+        SetVolume(false, static_cast<int32_t>(tag));
+    } else if (what == "MUSICENABLED\\CLICK") {
+        SetEnabled(true);
+    } else if (what == "SOUNDENABLED\\CLICK") {
+        SetEnabled(false);
+    } else if (what == "OK\\CLICK") {
+        Accept();
+    }
+}
+
+void TOptionsScene::SetVolume(bool music, int32_t value) {
+    value = ClampVolume(value);
+    (music ? musicVolume_ : soundVolume_) = value;
+    const bool on = music ? musicEnabled_ : soundEnabled_;
+    if (GameControlFileOpen())
+        GameControlFile().WriteInt(music ? "Options\\MusicVolume" : "Options\\SoundVolume", value);
+    Signal(music ? "Sound\\SetVolume\\Music" : "Sound\\SetVolume\\Sound", on ? value : 0);
+}
+
+void TOptionsScene::SetEnabled(bool music) {
+    const bool on = ButtonPressed(music ? "Options\\MusicEnabled" : "Options\\SoundEnabled");
+    (music ? musicEnabled_ : soundEnabled_) = on;
+    if (GameControlFileOpen())
+        GameControlFile().WriteBool(music ? "options\\MusicEnabled" : "options\\SoundEnabled", on);
+    const int32_t volume = music ? musicVolume_ : soundVolume_;
+    Signal(music ? "Sound\\SetVolume\\Music" : "Sound\\SetVolume\\Sound", on ? volume : 0);
+}
+
+void TOptionsScene::Accept() {
+    if (!Shown()) return;  // Enter and a click together: one close
+    CloseOptions();
+    const bool full = ButtonPressed("Options\\Fullscreen");
+    const int mode = mode_;
+    if (GameControlFileOpen()) {
+        TControlFile& ctl = GameControlFile();
+        ctl.WriteBool("Options\\ShowTips", ButtonPressed("Options\\ShowTips"));
+        ctl.WriteBool("options\\fullscreen", full);
+        ctl.WriteInt("options\\vidmode", mode);
+        try {
+            ctl.Save();
+        } catch (const std::exception& e) {
+            LogLineAlways("Options: " + ExceptionMessage(e));
+        }
+    }
+    if (mode != VideoMode || full != FullScreenOption) ApplyScreenMode(mode, full);
+}
+
+void TOptionsScene::ApplyScreenMode(int mode, bool fullScreen) {
+    LogLineAlways("Options: screen mode " + VideoModeText(mode) +
+                  (fullScreen ? ", full screen" : ", in a window"));
+    FullScreenOption = fullScreen;
+    VideoMode = mode;
+    TBasicGame* host = GameHost();
+    if (!host || !host->Running()) return;
+    TGameSettings settings = host->Settings();
+    const TScreenSize size = VideoModeSize(mode);
+    settings.width = size.width;
+    settings.height = size.height;
+    modeChangeDone_ = false;
+    host->SetFullScreen(fullScreen);
+    host->ApplySettings(settings);
+    // The host restores the graphics in its own thread and then calls
+    // onResize; the window waits for that (never under the UI lock).
+    const int64_t end = TickCount() + ModeChangeWaitMs;
+    while (!modeChangeDone_ && TickCount() < end && host->Running()) {
+        ReportAlive();
+        SleepMs(20);
+    }
+    if (!modeChangeDone_)
+        LogLineAlways("Options: the host did not report the new screen mode within " +
+                      std::to_string(ModeChangeWaitMs) + " ms");
+}
+
+void TOptionsScene::Render() {
+    TDXPainter8* p = UIPainter();
+    if (p) {
+        const TRect r = WindowRect();
+        DrawPicture(*p, base_, r.left, r.top);
+        if (MainFont.font > 0) {
+            p->SetFont(MainFont.font);
+            const std::string text = VideoModeText(mode_);
+            p->TextOut(r.left + ModeTextX + 1, r.top + ModeTextY + 1, ModeShadowColor, text,
+                       AlignCenter, 0);
+            p->TextOut(r.left + ModeTextX, r.top + ModeTextY, ModeTextColor, text, AlignCenter, 0);
+        }
+    }
+    TWindowScene::Render();
+    if (!p || !knob_) return;
+    TUILock lock;
+    const TRect r = WindowRect();
+    for (const char* name : {SoundBar, MusicBar}) {
+        const auto* bar = dynamic_cast<const TUIScrollBar*>(FindControl(name));
+        if (!bar || !bar->visible) continue;
+        TDxManagedTexture* knob = UI().underMouse == bar && knobOver_ ? knobOver_ : knob_;
+        DrawPicture(*p, knob,
+                    r.left + bar->x + (bar->width - KnobWidth) * bar->value / VolumeBarMax,
+                    r.top + bar->y);
+    }
+}
+
+std::unique_ptr<TGameScene> MakeOptionsScene() {
+    return std::make_unique<TOptionsScene>();
+}
+
+TOptionsScene* OptionsScene() {
+    return theWindow.load();
+}
+
+void ShowOptions() {
+    if (TOptionsScene* w = theWindow.load()) w->ShowOptions();
+}
+
+}  // namespace orv

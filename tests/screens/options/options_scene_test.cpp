@@ -1,0 +1,169 @@
+// The options window driven by the events the host sends: the volume bars
+// and switches reach the sound at once and game.ctl in memory; OK, Enter and
+// Escape write the rest and save the file; the resolution arrows wrap.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/control_file.h"
+#include "engine/ui/button.h"
+#include "engine/ui/control_tree.h"
+#include "engine/ui/scroll_bar.h"
+#include "engine/ui/ui_lock.h"
+#include "game/screens/options/options_scene.h"
+#include "tests/screens/msgbox/screen_fixture.h"
+
+namespace orv {
+namespace {
+
+class OptionsTest : public test::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        VideoMode = 1;
+        FullScreenOption = false;
+        options = std::make_unique<TOptionsScene>();
+        options->UpdateRootOrder();
+    }
+    void TearDown() override {
+        options.reset();
+        ScreenTest::TearDown();
+    }
+    void Open() {
+        ShowOptions();
+        RunEffect(*options);
+        Take();
+    }
+    void Settle() {
+        Queued();
+        RunEffect(*options);
+        Queued();
+    }
+    // game.ctl as saved, read back through a copy under another name.
+    std::unique_ptr<TControlFile> Saved() {
+        const std::string copy = folder + "/saved-" + std::to_string(++copies) + ".ctl";
+        std::filesystem::copy_file(folder + "/game.ctl", copy);
+        return std::make_unique<TControlFile>(copy);
+    }
+    bool Pressed(const char* name) {
+        TUILock lock;
+        return dynamic_cast<TUIButton*>(FindControl(name))->pressed;
+    }
+
+    std::unique_ptr<TOptionsScene> options;
+    int copies = 0;
+};
+
+TEST_F(OptionsTest, ShowingPlacesTheWindowAndReadsTheSwitches) {
+    GameControlFile().WriteBool("Options\\MusicEnabled", false);
+    GameControlFile().WriteBool("Options\\FullScreen", true);
+    VideoMode = 2;
+    ShowOptions();
+    EXPECT_EQ(Take("Sound"), Signals{"Sound\\Play\\WndShow 0"});
+    RunEffect(*options);
+    EXPECT_TRUE(options->Shown());
+    EXPECT_EQ(options->WindowRect(), (TRect{174, 224, 849, 703}));
+    EXPECT_FALSE(Pressed("Options\\MusicEnabled"));
+    EXPECT_TRUE(Pressed("Options\\SoundEnabled"));
+    EXPECT_TRUE(Pressed("Options\\Fullscreen"));
+    EXPECT_TRUE(Pressed("Options\\ShowTips"));  // no key: on
+    EXPECT_EQ(options->ChosenMode(), 2);
+    TUILock lock;
+    // The bars start at the volumes of game.ctl (80).
+    EXPECT_EQ(dynamic_cast<TUIScrollBar*>(FindControl("Options\\MusicScroll"))->value, 80);
+}
+
+TEST_F(OptionsTest, VolumesReachTheSoundAtOnceAndFollowTheSwitches) {
+    Open();
+    // A click in the middle of the music bar's track.
+    ClickOn("Options\\MusicScroll");
+    Settle();
+    EXPECT_EQ(Take("Sound"), Signals{"Sound\\SetVolume\\Music 50"});
+    EXPECT_EQ(GameControlFile().ReadInt("Options\\MusicVolume"), 50);
+    ClickOn("Options\\MusicEnabled");  // off
+    Settle();
+    EXPECT_EQ(Take("Sound"), Signals{"Sound\\SetVolume\\Music 0"});
+    EXPECT_FALSE(GameControlFile().ReadBool("Options\\MusicEnabled"));
+    Signal("UI\\Options\\MusicScroll\\Changed", 30);  // moved while off: silent
+    Settle();
+    EXPECT_EQ(Take("Sound"), Signals{"Sound\\SetVolume\\Music 0"});
+    ClickOn("Options\\MusicEnabled");  // on again: the stored volume
+    Settle();
+    EXPECT_EQ(Take("Sound"), Signals{"Sound\\SetVolume\\Music 30"});
+    Signal("UI\\Options\\SoundScroll\\Changed", 65);
+    Settle();
+    EXPECT_EQ(Take("Sound"), Signals{"Sound\\SetVolume\\Sound 65"});
+    // Written, but the file is saved only by OK.
+    EXPECT_EQ(Saved()->ReadInt("Options\\MusicVolume"), 80);
+}
+
+TEST_F(OptionsTest, TheResolutionArrowsWrapAround) {
+    Open();
+    struct Step {
+        const char* button;
+        int mode;
+        const char* text;
+    } steps[] = {{"Options\\ResLeft", 3, "1360x768"},
+                 {"Options\\ResLeft", 2, "1280x800"},
+                 {"Options\\ResRight", 3, "1360x768"},
+                 {"Options\\ResRight", 1, "1024x768"},
+                 {"Options\\ResRight", 2, "1280x800"}};
+    for (const Step& s : steps) {
+        ClickOn(s.button);
+        Settle();
+        EXPECT_EQ(options->ChosenMode(), s.mode) << s.button;
+        EXPECT_EQ(VideoModeText(options->ChosenMode()), s.text);
+    }
+}
+
+TEST_F(OptionsTest, OkEnterAndEscapeKeepTheChangesAndSaveGameCtl) {
+    struct Case {
+        const char* what;
+        std::function<void(OptionsTest&)> accept;
+    } cases[] = {
+        {"OK", [](OptionsTest& t) { t.ClickOn("Options\\OK"); }},
+        {"Enter", [](OptionsTest&) { Signal("UI\\Options\\KeyDown", 13); }},
+        {"Escape", [](OptionsTest&) { Signal("UI\\Options\\KeyDown", 27); }},
+    };
+    for (const Case& c : cases) {
+        VideoMode = 1;
+        FullScreenOption = false;
+        Open();
+        ClickOn("Options\\ResLeft");     // 3
+        ClickOn("Options\\ShowTips");    // off
+        ClickOn("Options\\Fullscreen");  // on
+        Signal("UI\\Options\\SoundScroll\\Changed", 40);
+        Settle();
+        Take();
+        c.accept(*this);
+        Settle();
+        EXPECT_EQ(Take("Sound"), Signals{"Sound\\Play\\WndClose 0"}) << c.what;
+        EXPECT_FALSE(options->Shown()) << c.what;
+        const std::unique_ptr<TControlFile> saved = Saved();
+        EXPECT_EQ(saved->ReadInt("options\\vidmode"), 3) << c.what;
+        EXPECT_TRUE(saved->ReadBool("options\\FullScreen")) << c.what;
+        EXPECT_FALSE(saved->ReadBool("Options\\ShowTips")) << c.what;
+        EXPECT_EQ(saved->ReadInt("Options\\SoundVolume"), 40) << c.what;
+        // The new mode is the one in use from now on.
+        EXPECT_EQ(VideoMode, 3) << c.what;
+        EXPECT_TRUE(FullScreenOption) << c.what;
+        GameControlFile().WriteBool("Options\\ShowTips", true);
+        GameControlFile().WriteBool("Options\\FullScreen", false);
+    }
+}
+
+TEST_F(OptionsTest, TheSameModeOnlySavesTheFile) {
+    VideoMode = 2;
+    Open();
+    ClickOn("Options\\ShowTips");
+    ClickOn("Options\\OK");
+    Settle();
+    EXPECT_EQ(VideoMode, 2);
+    EXPECT_FALSE(FullScreenOption);
+    const std::unique_ptr<TControlFile> saved = Saved();
+    EXPECT_EQ(saved->ReadInt("options\\vidmode"), 2);  // was 0 (automatic) in the file
+    EXPECT_FALSE(saved->ReadBool("Options\\ShowTips"));
+}
+
+}  // namespace
+}  // namespace orv
