@@ -103,12 +103,6 @@ std::unique_ptr<TFormattedText> ReadText(const char* file, int width, int height
     return t;
 }
 
-// Whether the card is dealt in ordinary duels of this book and so shown.
-bool ShownInBook(int card, int book) {
-    const TCardInfo& c = CardInfo(card);
-    return c.Book == book && c.Kind != ckNone && !(c.Flags & FCAMPAIGN);
-}
-
 const char* KindWord(uint8_t kind) {
     switch (kind) {
         case ckCreature:
@@ -170,6 +164,15 @@ int HelpLinkSpread(const std::string& target) {
         if (t == l.name) return l.spread;
     }
     return 0;
+}
+
+std::vector<int> HelpBookCards(int book) {
+    std::vector<int> ids;
+    for (int id = 1; id <= LastCardId; ++id) {
+        const TCardInfo& c = CardInfo(id);
+        if (c.Book == book && c.Kind != ckNone && !(c.Flags & FCAMPAIGN)) ids.push_back(id);
+    }
+    return ids;
 }
 
 THelpScene::THelpScene() : TUIScene("Help", "") {}
@@ -340,16 +343,15 @@ void THelpScene::DrawSpread(TDXPainter8& p, int x, int y, int mouseX, int mouseY
 void THelpScene::DrawCardSpread(TDXPainter8& p, int x, int y, int mouseX, int mouseY) {
     const int book = spread_ - FirstCardSpread + 1;
     if (selectedCard_ != 0 && CardInfo(selectedCard_).Book != book) selectedCard_ = 0;
-    int shown = 0, hovered = 0;
-    for (int id = 1; id <= LastCardId; ++id) {
-        if (!ShownInBook(id, book)) continue;
-        if (selectedCard_ == 0) selectedCard_ = id;
-        const int cx = x + CardsLeft + (shown % CardsPerRow) * CardPitchX;
-        const int cy = y + CardsTop + (shown / CardsPerRow) * CardPitchY;
-        ++shown;
+    const std::vector<int> cards = HelpBookCards(book);
+    if (selectedCard_ == 0 && !cards.empty()) selectedCard_ = cards.front();
+    int hovered = 0;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        const int cx = x + CardsLeft + static_cast<int>(i % CardsPerRow) * CardPitchX;
+        const int cy = y + CardsTop + static_cast<int>(i / CardsPerRow) * CardPitchY;
         if (mouseX >= cx && mouseX < cx + CardHitWidth && mouseY >= cy &&
             mouseY < cy + CardHitHeight)
-            hovered = id;
+            hovered = cards[i];
     }
     hoveredCard_ = hovered;
     p.SetFont(LargeFont.font);

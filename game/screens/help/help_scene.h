@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/events/event_manager.h"
 #include "engine/ui/ui_scene.h"
@@ -38,6 +39,9 @@ struct THelpPage {
 // The spread a link target opens (FIRE, ICE, NATURE, DEATH, CRAFT, CREDITS,
 // any case), 0 for a target the book does not know.
 int HelpLinkSpread(const std::string& target);
+// The cards a book's spread shows (book 1 Fire .. 5 Craft), in id order: the
+// book's cards but the campaign's own.
+std::vector<int> HelpBookCards(int book);
 
 class THelpScene : public TUIScene {
 public:
