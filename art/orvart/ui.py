@@ -32,7 +32,8 @@ def jobs():
 # ---- custom style ---------------------------------------------------------------
 
 BUTTON_SIZES = {"menu": (240, 52), "large": (180, 40), "medium": (152, 40), "play": (152, 48),
-                "wide": (260, 40), "bar": (96, 36), "small": (104, 28), "tiny": (80, 28)}
+                "wide": (260, 40), "bar": (96, 36), "barmid": (110, 36), "barwide": (132, 36),
+                "small": (104, 28), "tiny": (80, 28)}
 MB = [("MBOk", "OK"), ("MBCancel", "Cancel"), ("MBYes", "Yes"), ("MBNo", "No"),
       ("MBNewDuel", "New duel"), ("MBExit", "Exit")]
 EDITS = [(300, 24), (240, 24), (196, 24), (142, 22), (70, 24), (332, 24), (442, 24)]
