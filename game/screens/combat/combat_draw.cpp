@@ -1,0 +1,401 @@
+// Drawing the combat screen: the battlefield and its units, the two status
+// panels, the shown player's spell books, the combat log and chat, the
+// status bar with the card information and whose turn it is, and the
+// animations of the effects being played back. Positions come from the
+// layout of the screen mode.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/clock.h"
+#include "engine/render/fonts/font_slots.h"
+#include "engine/render/painter.h"
+#include "engine/render/text_align.h"
+#include "engine/ui/ui_lock.h"
+#include "game/rules/card_catalogue.h"
+#include "game/screens/cards/card_drawing.h"
+#include "game/screens/combat/combat_scene_impl.h"
+#include "game/screens/common/portraits.h"
+
+namespace orv {
+namespace {
+
+constexpr TColor Plain = 0xFF808080;  // pictures unchanged
+constexpr TColor LogText = 0xFFE8DCC0;
+constexpr TColor LogTurnText = 0xFFB09870;
+constexpr TColor NameText = 0xFFF0E0C0;
+constexpr TColor HPText = 0xFFB8F0A0;
+constexpr TColor PowerText = 0xFFFFFFFF;
+constexpr TColor HintText = 0xF0302020;
+constexpr int LogPadding = 8;
+
+TColor Alpha(double a, TColor rgb) {
+    const int v = std::clamp(static_cast<int>(a * 255 + 0.5), 0, 255);
+    return static_cast<TColor>(v) << 24 | (rgb & 0xFFFFFF);
+}
+
+// Text with a dark outline, readable on any picture.
+void OutlinedText(TPainter& p, int x, int y, TColor color, const std::string& text,
+                  uint8_t align) {
+    const TColor shadow = (color & 0xFF000000) / 256 * 200 & 0xFF000000;
+    for (const TPoint d : {TPoint{-1, 0}, TPoint{1, 0}, TPoint{0, -1}, TPoint{0, 1}, TPoint{1, 1}})
+        p.TextOut(x + d.x, y + d.y, shadow, text, align, 0);
+    p.TextOut(x, y, color, text, align, 0);
+}
+
+TPoint Centre(const TRect& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+double Pulse(int64_t now, int periodMs) {
+    return 0.5 + 0.5 * std::sin(static_cast<double>(now % periodMs) / periodMs * 2 * M_PI);
+}
+
+}  // namespace
+
+void TCombatScene::Render() {
+    if (TPainter* p = Painter()) {
+        TLockGuard guard(lock_);
+        try {
+            DrawDuel(*p);
+        } catch (const std::exception&) {
+            SetCardFrame(nullptr);
+            throw;
+        }
+    }
+    TUIScene::Render();
+}
+
+void TCombatScene::DrawDuel(TPainter& p) {
+    const int64_t now = TickCount();
+    TPictures& pic = pictures_;
+    if (!pic.firstUse) {
+        pic.firstUse = true;
+        Picture(pic.mana1, "images\\Combat\\mana1", 512);
+        Picture(pic.mana2, "images\\Combat\\mana2", 512);
+        Picture(pic.line1, "images\\Combat\\1st_line", 512);
+        Picture(pic.line2, "images\\Combat\\2nd_line", 512);
+        Picture(pic.battlefield, "images\\Combat\\battlefield", 512);
+        Picture(pic.attackLife, "images\\Combat\\attack_life", 512);
+        Picture(pic.cardGreen, "images\\Combat\\card_green", 512);
+        Picture(pic.cardRed, "images\\Combat\\card_red", 512);
+    }
+    p.FillRect(0, 0, layout_.width - 1, layout_.height - 1, 0xFF100C14);
+    if (pic.background) p.DrawImage(layout_.background.x, layout_.background.y, pic.background, Plain);
+    DrawBattlefield(p, now);
+    const int left = logic_.LeftPlayer();
+    DrawStatus(p, layout_.own, left, now);
+    DrawStatus(p, layout_.enemy, 1 - left, now);
+    DrawBooks(p);
+    DrawLog(p);
+    DrawBottom(p, now);
+    DrawAnimations(p, now);
+}
+
+void TCombatScene::DrawBattlefield(TPainter& p, int64_t now) {
+    const TPictures& pic = pictures_;
+    if (pic.battlefield)
+        p.DrawImage(layout_.battlefieldImage.x, layout_.battlefieldImage.y, pic.battlefield, Plain);
+    if (pic.line2) {
+        p.DrawImage(layout_.own2nd.x, layout_.own2nd.y, pic.line2, Plain);
+        p.DrawImage(layout_.enemy2nd.x, layout_.enemy2nd.y, pic.line2, Plain);
+    }
+    if (pic.line1) {
+        p.DrawImage(layout_.own1st.x, layout_.own1st.y, pic.line1, Plain);
+        p.DrawImage(layout_.enemy1st.x, layout_.enemy1st.y, pic.line1, Plain);
+    }
+    const TDuelDisplay& view = logic_.Display();
+    const int left = logic_.LeftPlayer();
+    for (int s = 1; s <= SlotCount; ++s) {
+        const int v = ViewSlot(s);
+        const TRect r = layout_.slots[v];
+        const TPoint f = layout_.frames[v];
+        const TDisplaySlot& slot = view.slots[s];
+        if (!slot.occupied && logic_.CanPlaceSelected(s) && pic.highlight) {
+            p.DrawImage(f.x, f.y, pic.highlight, Alpha(0.55 + 0.45 * Pulse(now, 900), 0x808080));
+        }
+        if (!slot.occupied) continue;
+        SetCardFrame(slot.owner == left ? pic.cardGreen : pic.cardRed);
+        DrawCard(slot.card, r.left, r.top, 255, std::to_string(slot.hp),
+                 std::to_string(slot.maxHP), std::to_string(slot.attack));
+        if (s == logic_.HoveredSlot()) p.Rect(f.x, f.y, f.x + 97, f.y + 126, 0x90FFF0C0);
+    }
+    SetCardFrame(nullptr);
+}
+
+void TCombatScene::DrawStatus(TPainter& p, const TStatusLayout& l, int player, int64_t now) {
+    const TPictures& pic = pictures_;
+    const TDuel& duel = logic_.Duel();
+    const TDisplayPlayer& shown = logic_.Display().players[player];
+    if (pic.enemyStat) p.DrawImage(l.panel.left, l.panel.top, pic.enemyStat, Plain);
+    if (TDxManagedTexture* face = Portrait(duel.Players[player].Avatar)) {
+        p.DrawScaled(static_cast<float>(l.portrait.left), static_cast<float>(l.portrait.top),
+                     static_cast<float>(l.portrait.right), static_cast<float>(l.portrait.bottom),
+                     face, Plain);
+    }
+    // The player to move: a glowing edge round the panel.
+    if (logic_.ScreenPlayer() == player && duel.Winner < 0) {
+        const TColor glow = Alpha(0.35 + 0.4 * Pulse(now, 1600), 0xFFD870);
+        p.Rect(l.panel.left - 1, l.panel.top - 1, l.panel.right, l.panel.bottom, glow);
+        p.Rect(l.panel.left - 2, l.panel.top - 2, l.panel.right + 1, l.panel.bottom + 1, glow);
+    }
+    const std::string name = duel.Players[player].PlayerName.Str();
+    const int nameWidth = l.panel.right - l.name.x;
+    int font = LargeFont.font;
+    if (p.TextWidth(name, font) > 2 * nameWidth - 16) font = MainFont.font;
+    p.SetFont(font);
+    p.SetClipping({l.portrait.right + 4, l.panel.top, l.panel.right - 4, l.panel.bottom});
+    OutlinedText(p, l.name.x, l.name.y - 9, NameText, name, AlignCenter);
+    p.RestoreClipping();
+    const TDisplaySlot& tower = logic_.Display().slots[TDuel::TowerSlot(player)];
+    p.SetFont(NumericFont.font);
+    OutlinedText(p, l.towerHP.x, l.towerHP.y - 10, HPText,
+                 tower.occupied ? std::to_string(tower.hp) : "0", AlignCenter);
+    for (int b = 1; b <= BookCount; ++b) {
+        const TRect r = l.powers[b];
+        bool changing = false;
+        for (const TAnimation& a : logic_.Animations()) {
+            if (a.kind == anPower && a.slot == player && (a.book == 0 || a.book == b) &&
+                a.Running(now)) {
+                changing = true;
+            }
+        }
+        // The orb goes into the socket's dark centre, under the number; it
+        // lights up while the power changes.
+        const TPoint c = Centre(r);
+        if (TDxManagedTexture* orb = changing ? pic.mana2 : pic.mana1) {
+            p.DrawScaled(static_cast<float>(c.x - 12), static_cast<float>(c.y - 12),
+                         static_cast<float>(c.x + 12), static_cast<float>(c.y + 12), orb, Plain);
+        }
+        OutlinedText(p, c.x, c.y - 10, PowerText, std::to_string(shown.powers[b]), AlignCenter);
+    }
+    for (size_t k = 0; k < shown.enchantments.size() && k < MaxEnchantments; ++k) {
+        const TRect r = l.enchantments[k + 1];
+        DrawCardIcon(shown.enchantments[k], r.left, r.top, 255);
+    }
+}
+
+void TCombatScene::DrawBooks(TPainter& p) {
+    const TPictures& pic = pictures_;
+    const int shownPlayer = logic_.ShownPlayer();
+    const TDisplayPlayer& shown = logic_.Display().players[shownPlayer];
+    ClearCardMarks();
+    for (int b = 1; b <= BookCount; ++b) {
+        const TRect r = layout_.books[b];
+        if (pic.books[b]) p.DrawImage(r.left, r.top, pic.books[b], Plain);
+        const TPoint origin = layout_.bookCards[b];
+        const auto& cards = shown.books[b];
+        for (size_t i = 0; i < cards.size(); ++i) {
+            const TBookCard& c = cards[i];
+            const bool hovered = logic_.HoveredBook() == b && logic_.HoveredIndex() == static_cast<int>(i);
+            DrawSmallCard(c.card, origin.x + c.x, origin.y, false, logic_.SelectedCard() == c.card,
+                          hovered && c.playable, !c.playable, 255, c.cost);
+        }
+        TDxManagedTexture* frame = logic_.HoveredBook() == b ? pic.spellbookOver : pic.spellbook;
+        if (frame) p.DrawImage(r.left, r.top, frame, Plain);
+        p.SetFont(NumericFont.font);
+        const TPoint power = layout_.bookPowers[b];
+        OutlinedText(p, power.x, power.y - 10, PowerText, std::to_string(shown.powers[b]),
+                     AlignCenter);
+    }
+}
+
+void TCombatScene::DrawLog(TPainter& p) {
+    const bool online = logic_.Setup().mode == dmOnline;
+    const TRect r = online ? layout_.logOnline : layout_.log;
+    const TRect panel = online ? TRect{layout_.log.left, layout_.log.top, layout_.log.right,
+                                       layout_.log.bottom}
+                               : r;
+    p.FillRect(panel.left, panel.top, panel.right - 1, panel.bottom - 1, 0xB0140C1C);
+    p.Rect(panel.left, panel.top, panel.right - 1, panel.bottom - 1, 0x90C0A070);
+    const std::vector<std::string> lines = DuelOutput().CombatLogLines();
+    const int step = layout_.logLineHeight > 0 ? layout_.logLineHeight : CombatLogLineHeight;
+    const TRect inner{r.left + LogPadding, r.top + 4, r.right - LogPadding, r.bottom - 4};
+    p.SetFont(MainFont.font);
+    p.SetClipping(inner);
+    // The newest line at the bottom; the wheel scrolls back.
+    const int n = static_cast<int>(lines.size());
+    const int shownLines = inner.Height() / step;
+    int y = n <= shownLines ? inner.top : inner.bottom - n * step;
+    y += logic_.LogScroll();
+    for (const std::string& line : lines) {
+        if (y + step > inner.top && y < inner.bottom) {
+            const bool turn = line.rfind("---", 0) == 0;
+            p.TextOut(inner.left, y, turn ? LogTurnText : LogText, line, AlignLeft, 0);
+        }
+        y += step;
+    }
+    p.RestoreClipping();
+    if (!online) return;
+    const TRect c = layout_.chatList;
+    p.DrawLine(static_cast<float>(c.left + 4), static_cast<float>(c.top - 2),
+               static_cast<float>(c.right - 4), static_cast<float>(c.top - 2), 0x80C0A070);
+    const TRect chatInner{c.left + LogPadding, c.top, c.right - LogPadding, c.bottom};
+    p.SetClipping(chatInner);
+    int cy = chatInner.bottom - step;
+    for (const TChatString& line : logic_.Chat()) {
+        if (cy + step <= chatInner.top) break;
+        const TColor color = line.kind == 1 ? 0xFFB0F0B0 : line.kind == 2 ? 0xFFB0D8FF : 0xFFFFE090;
+        p.TextOut(chatInner.left, cy, color, line.text, AlignLeft, 0);
+        cy -= step;
+    }
+    p.RestoreClipping();
+    if (!chatOpen_) {
+        p.SetFont(SmallFont.font);
+        p.TextOut(layout_.chatBox.left, layout_.chatBox.top + 4, 0xA0C0B090,
+                  "Press any key to chat with your opponent", AlignLeft, 0);
+    }
+}
+
+void TCombatScene::DrawBottom(TPainter& p, int64_t now) {
+    const TPictures& pic = pictures_;
+    if (pic.statusBack) p.DrawImage(layout_.statusBar.x, layout_.statusBar.y, pic.statusBack, Plain);
+    const TDuel& duel = logic_.Duel();
+    const TDuelDisplay& view = logic_.Display();
+    // The card under the mouse, else the one chosen for placing.
+    int card = -1, cost = CatalogueValue, attack = CatalogueValue, life = CatalogueValue;
+    if (logic_.HoveredBook() > 0) {
+        const auto& cards = view.players[logic_.ShownPlayer()].books[logic_.HoveredBook()];
+        if (logic_.HoveredIndex() >= 0 && logic_.HoveredIndex() < static_cast<int>(cards.size())) {
+            card = cards[logic_.HoveredIndex()].card;
+            cost = cards[logic_.HoveredIndex()].cost;
+        }
+    } else if (logic_.HoveredSlot() > 0 && view.slots[logic_.HoveredSlot()].occupied) {
+        const TDisplaySlot& s = view.slots[logic_.HoveredSlot()];
+        card = s.card;
+        attack = s.attack;
+        life = s.hp;
+    } else if (logic_.SelectedCard() > 0) {
+        card = logic_.SelectedCard();
+    }
+    std::string status;  // what the player is waiting for
+    const int mover = logic_.ScreenPlayer();
+    const std::string moverName = duel.Players[mover].PlayerName.Str();
+    if (duel.Winner >= 0 && logic_.MoveState() == msWaiting) {
+        status = duel.Players[duel.Winner].PlayerName.Str() + " won the duel";
+    } else if (logic_.MoveState() == msThinking) {
+        status = moverName + " is thinking...";
+    } else if (logic_.CanAct() && logic_.SelectedCard() > 0) {
+        status = "Choose a free slot for " + CardInfo(logic_.SelectedCard()).Name;
+    } else if (logic_.CanAct()) {
+        status = "Play a card from your spell books, or Skip";
+    }
+    if (card >= 0) {
+        DrawCardInfoAt(card, cost, attack, life, layout_.cardInfo.x, layout_.cardInfo.y);
+    } else if (!status.empty()) {
+        p.SetFont(MediumFont.font);
+        const TPoint c = Centre(layout_.infoPlate);
+        p.TextOut(c.x, c.y - 12, HintText, status, AlignCenter, 0);
+    }
+    if (pic.statusFront)
+        p.DrawImage(layout_.statusBar.x, layout_.statusBar.y, pic.statusFront, Plain);
+    // Whose turn it is, over the wood at the left.
+    const TRect banner = layout_.turnBanner;
+    const TPoint c = Centre(banner);
+    std::string turn;
+    if (duel.Winner >= 0) {
+        turn = "Duel over";
+    } else if (LocalHumanTurnText(mover)) {
+        turn = logic_.Setup().mode == dmHotSeat ? moverName + "'s turn" : "Your turn";
+    } else {
+        turn = moverName + "'s turn";
+    }
+    p.SetFont(LargeFont.font);
+    OutlinedText(p, c.x, banner.top + 6, Alpha(0.85 + 0.15 * Pulse(now, 2000), 0xFFF0D8),
+                 turn, AlignCenter);
+    p.SetFont(MainFont.font);
+    const std::string turnCount = "Turn " + std::to_string(duel.TurnCount / 2 + 1);
+    OutlinedText(p, c.x, banner.bottom - 22, 0xD0E0D0B0, turnCount, AlignCenter);
+}
+
+bool TCombatScene::LocalHumanTurnText(int player) const {
+    return logic_.Duel().Players[player].Controller == HumanController;
+}
+
+void TCombatScene::DrawAnimations(TPainter& p, int64_t now) {
+    const TPictures& pic = pictures_;
+    const int left = logic_.LeftPlayer();
+    auto slotRect = [this](int s) { return layout_.slots[ViewSlot(std::clamp(s, 1, SlotCount))]; };
+    for (const TAnimation& a : logic_.Animations()) {
+        if (!a.Running(now)) continue;
+        const double t = a.Progress(now);
+        switch (a.kind) {
+            case anPlaced: {
+                const TRect r = slotRect(a.slot);
+                DrawCardSparkles(r.left, r.top, 2);
+                break;
+            }
+            case anRemoved: {
+                if (logic_.Display().slots[a.slot].occupied) break;
+                const TRect r = slotRect(a.slot);
+                SetCardFrame(a.owner == left ? pic.cardGreen : pic.cardRed);
+                DrawCard(a.card, r.left, r.top, static_cast<uint8_t>(255 * (1 - t)), "0",
+                         std::to_string(CardInfo(a.card).Life), "");
+                SetCardFrame(nullptr);
+                break;
+            }
+            case anHit: {
+                if (a.from < 1 || a.from > SlotCount || !pic.arrow) break;
+                const TPoint from = Centre(slotRect(a.from)), to = Centre(slotRect(a.slot));
+                const double dx = to.x - from.x, dy = to.y - from.y;
+                const double k = std::min(1.0, t * 1.25);
+                const float x = static_cast<float>(from.x + dx * k);
+                const float y = static_cast<float>(from.y + dy * k);
+                const double fade = t < 0.8 ? 1.0 : (1 - t) / 0.2;
+                p.DrawRotScaled(x, y, 1.0f, 1.0f, static_cast<float>(std::atan2(dy, dx)), pic.arrow,
+                                Alpha(fade, 0x808080));
+                break;
+            }
+            case anNumber: {
+                const TRect r = slotRect(a.slot);
+                const TPoint c = Centre(r);
+                const int y = c.y - 10 - static_cast<int>(40 * t);
+                const double fade = t < 0.7 ? 1.0 : (1 - t) / 0.3;
+                const std::string text = a.value > 0 ? "+" + std::to_string(a.value)
+                                                     : std::to_string(a.value);
+                p.SetFont(HugeFont.font);
+                OutlinedText(p, c.x, y, Alpha(fade, a.value < 0 ? 0xFF5040 : 0x60FF70), text,
+                             AlignCenter);
+                break;
+            }
+            case anPower: {
+                const TStatusLayout& l = a.slot == left ? layout_.own : layout_.enemy;
+                const TRect r = l.powers[a.book >= 1 ? a.book : 3];
+                const TPoint c = Centre(r);
+                const double fade = t < 0.7 ? 1.0 : (1 - t) / 0.3;
+                const std::string text = a.value > 0 ? "+" + std::to_string(a.value)
+                                                     : std::to_string(a.value);
+                p.SetFont(LargeFont.font);
+                OutlinedText(p, c.x, r.top - 18 - static_cast<int>(16 * t),
+                             Alpha(fade, a.value < 0 ? 0xFF7060 : 0x80FF90), text, AlignCenter);
+                break;
+            }
+            case anCast: {
+                const TRect field = layout_.battlefield;
+                const TPoint c = Centre(field);
+                const double in = std::min(1.0, t / 0.12), out = t < 0.7 ? 1.0 : (1 - t) / 0.3;
+                const double grow = 0.85 + 0.15 * in;
+                const int w = static_cast<int>(LargeCardWidth * 0.75 * grow);
+                const int h = static_cast<int>(LargeCardHeight * 0.75 * grow);
+                const TRect r{c.x - w / 2, c.y - h / 2, c.x + w / 2, c.y + h / 2};
+                p.FillRect(r.left - 3, r.top - 3, r.right + 2, r.bottom + 2,
+                           Alpha(0.6 * in * out, 0x000000));
+                DrawCardScaled(a.card, r, static_cast<uint8_t>(255 * in * out));
+                p.SetFont(LargeFont.font);
+                OutlinedText(p, c.x, r.bottom + 6, Alpha(in * out, 0xFFF0C0),
+                             CardInfo(a.card).Name, AlignCenter);
+                break;
+            }
+            case anControl: {
+                const TRect r = slotRect(a.slot);
+                const TColor edge = Alpha(0.9 * Pulse(now, 300), 0xC080FF);
+                p.Rect(r.left - 3, r.top - 2, r.right + 2, r.bottom + 3, edge);
+                p.Rect(r.left - 4, r.top - 3, r.right + 3, r.bottom + 4, edge);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace orv

@@ -1,0 +1,753 @@
+#include "game/screens/combat/combat_scene.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/core/clock.h"
+#include "engine/core/exceptions.h"
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+#include "engine/core/text_utils.h"
+#include "engine/events/event_manager.h"
+#include "engine/host/basic_game.h"
+#include "engine/render/image_loader.h"
+#include "engine/render/texture_manager.h"
+#include "engine/script/command_processor.h"
+#include "engine/ui/button.h"
+#include "engine/ui/control_tree.h"
+#include "engine/ui/edit_box.h"
+#include "engine/ui/transition_effect.h"
+#include "engine/ui/ui_lock.h"
+#include "engine/ui/ui_state.h"
+#include "game/ai/brain.h"
+#include "game/lobby/lobby_client.h"
+#include "game/rules/card_info_file.h"
+#include "game/screens/cards/card_drawing.h"
+#include "game/screens/combat/combat_scene_impl.h"
+#include "game/startup/globals.h"
+#ifdef ORV_COMBAT_HAS_MSGBOX
+#include "game/screens/msgbox/message_scene.h"
+#endif
+
+namespace orv {
+namespace {
+
+constexpr int32_t ControlWidth = 1680, ControlHeight = 1050;
+constexpr int PictureReserve = 512;
+
+// Scan codes of the keys the screen reads.
+enum : uint8_t {
+    ScanEscape = 0x01,
+    ScanEnter = 0x1C,
+    ScanPadEnter = 0x9C,
+    ScanW = 0x11,
+    ScanT = 0x14,
+    ScanP = 0x19,
+    ScanA = 0x1E,
+};
+
+std::atomic<TCombatScene*> theScene{nullptr};
+// The duel when there is no screen (tools, other screens' tests).
+TDuel spareDuel;
+// The computer opponent; the control thread makes and replaces it.
+std::unique_ptr<TBrain> brain;
+bool brainIsCampaign = false;
+std::atomic<int64_t> menuMusicDue{0};
+
+TUIScene* FindUIScene(const std::string& name) {
+    TBasicGame* host = GameHost();
+    if (!host) return nullptr;
+    for (TGameScene* s : host->Scenes()) {
+        auto* ui = dynamic_cast<TUIScene*>(s);
+        if (ui && SameText(ui->SceneName(), name)) return ui;
+    }
+    return nullptr;
+}
+
+std::string AutosavePath() {
+    MakeDirectories(SavesFolder);
+    return JoinPath(SavesFolder, "Autosave.sav");
+}
+
+void SetSide(TDuelPlayer& p, const TDuelSide& side, int32_t controller) {
+    p.PlayerName.Set(side.name.substr(0, MaxNameLength));
+    p.Avatar = side.avatar;
+    p.Controller = controller;
+}
+
+void ShowEndBox(const std::string& text, const std::string& newDuel, const std::string& exit) {
+#ifdef ORV_COMBAT_HAS_MSGBOX
+    AskNewDuel(text, newDuel, exit);
+#else
+    LogLine("Message: " + text + " (" + newDuel + ", " + exit + ")");
+    if (newDuel.empty()) orv::Signal(exit, 0);
+#endif
+}
+
+void CloseHintBox() {
+#ifdef ORV_COMBAT_HAS_MSGBOX
+    if (MessageShown()) CloseMessage();
+#endif
+}
+
+}  // namespace
+
+TCombatScene* CombatScene() {
+    return theScene.load();
+}
+
+std::atomic<int64_t>& MenuMusicDue() {
+    return menuMusicDue;
+}
+
+// ---------------------------------------------------------------- the control
+
+TCombatUIControl::TCombatUIControl(TCombatScene& scene)
+    : TUIControl(0, 0, ControlWidth, ControlHeight, nullptr), scene_(scene) {
+    name = "Combat";
+    canHaveFocus = true;
+    enabled = visible = false;
+}
+
+void TCombatUIControl::onMouseMove() {
+    TUIControl::onMouseMove();
+    scene_.MouseAt(UI().curMouseX, UI().curMouseY);
+}
+
+void TCombatUIControl::onMouseButtons(uint8_t button, bool pressed) {
+    TUIControl::onMouseButtons(button, pressed);
+    if (button == MouseLeft && pressed) scene_.MouseDown(UI().curMouseX, UI().curMouseY);
+}
+
+void TCombatUIControl::onMouseScroll(int32_t delta) {
+    scene_.Wheel(UI().curMouseX, UI().curMouseY, delta);
+}
+
+bool TCombatUIControl::onKey(uint8_t scanCode, bool pressed, uint8_t shift) {
+    if (pressed) orv::Signal("UI\\Combat\\KeyDown", shift * 256 + scanCode);
+    return true;
+}
+
+// ---------------------------------------------------------------- the scene
+
+TCombatScene::TCombatScene() : TUIScene("Combat", ""), logic_(*this, DuelOutput()) {
+    LogLine("Loading Combat");
+    transparent = false;
+    zOrder = 10;
+    {
+        TUILock ui;
+        control_ = NewControl<TCombatUIControl>(*this);
+        SetRoot(control_);
+        freedHook_ = AddControlFreedHook([this](TUIControl* c) {
+            if (c == control_) control_ = nullptr;
+        });
+    }
+    AddEventHandler(
+        "UI\\Combat\\KeyDown", [this](const std::string&, TEventTag tag) { OnKey(tag); },
+        EventQueued, this);
+    AddEventHandler(
+        "UI\\Combat", [this](const std::string& n, TEventTag tag) { OnEvent(n, tag); },
+        EventQueued, this);
+    AddEventHandler(
+        "Combat", [this](const std::string& n, TEventTag tag) { OnEvent(n, tag); }, EventQueued,
+        this);
+    LoadPictures();
+    if (FileExists("Scripts\\InitCombat.txt")) {
+        RunScriptFile("Scripts\\InitCombat.txt", false);
+    } else {
+        LogLineAlways("Combat: Scripts\\InitCombat.txt not found");
+    }
+    {
+        TUILock ui;
+        if (TUIControl* chat = FindControl("Combat\\Chat")) chat->visible = false;
+    }
+    LoadBattlefield(1);
+    if (FileExists("cardinfo.dat")) LoadCardInfo("cardinfo.dat");
+    LoadCardPictures();
+    UpdateLayout();
+    theScene = this;
+}
+
+TCombatScene::~TCombatScene() {
+    TCombatScene* self = this;
+    theScene.compare_exchange_strong(self, nullptr);
+    RemoveEventHandlers(this);
+    {
+        TLockGuard guard(lock_);
+        logic_.StopThinking();
+    }
+    {
+        TUILock ui;
+        RemoveControlFreedHook(freedHook_);
+        control_ = nullptr;
+    }
+    FreePictures();
+    FreeCardPictures();
+}
+
+TDxManagedTexture* TCombatScene::Picture(TDxManagedTexture*& slot, const std::string& name,
+                                         int reserve) {
+    if (slot) return slot;
+    TDxTextureMan* manager = TextureManager();
+    if (!manager) return nullptr;
+    if (std::find(missing_.begin(), missing_.end(), name) != missing_.end()) return nullptr;
+    try {
+        slot = LoadImageFromFile(*manager, name, reserve, reserve, false, 0);
+    } catch (const std::exception& e) {
+        LogLineAlways("Combat: " + ExceptionMessage(e));
+        missing_.push_back(name);
+    }
+    return slot;
+}
+
+void TCombatScene::LoadPictures() {
+    TLockGuard guard(lock_);
+    TPictures& p = pictures_;
+    Picture(p.spellbook, "images\\Combat\\spellbook", PictureReserve);
+    Picture(p.spellbookOver, "images\\Combat\\spellbook_over", PictureReserve);
+    Picture(p.enemyStat, "images\\Combat\\enemy_stat", PictureReserve);
+    const char* const books[] = {"", "fire", "ice", "nature", "death", "craft"};
+    for (int b = 1; b <= BookCount; ++b)
+        Picture(p.books[b], std::string("images\\Combat\\spellbook_") + books[b], PictureReserve);
+}
+
+void TCombatScene::LoadBattlefield(int n) {
+    TLockGuard guard(lock_);
+    TDxTextureMan* manager = TextureManager();
+    for (TDxManagedTexture** slot :
+         {&pictures_.background, &pictures_.statusBack, &pictures_.statusFront}) {
+        if (*slot && manager) manager->FreeImage(*slot);
+        *slot = nullptr;
+    }
+    const std::string number = std::to_string(n < 1 ? 1 : n);
+    Picture(pictures_.background, "images\\Combat\\background" + number, -1);
+    Picture(pictures_.statusBack, "images\\Combat\\statusBack" + number, -1);
+    Picture(pictures_.statusFront, "images\\Combat\\statusFront" + number, -1);
+}
+
+void TCombatScene::FreePictures() {
+    TLockGuard guard(lock_);
+    TDxTextureMan* manager = TextureManager();
+    TPictures& p = pictures_;
+    TDxManagedTexture** all[] = {&p.background, &p.statusBack, &p.statusFront, &p.spellbook,
+                                 &p.spellbookOver, &p.enemyStat, &p.mana1, &p.mana2, &p.line1,
+                                 &p.line2, &p.battlefield, &p.attackLife, &p.cardGreen,
+                                 &p.cardRed, &p.arrow, &p.highlight, &p.arrow2, &p.books[1],
+                                 &p.books[2], &p.books[3], &p.books[4], &p.books[5]};
+    for (TDxManagedTexture** slot : all) {
+        if (*slot && manager) manager->FreeImage(*slot);
+        *slot = nullptr;
+    }
+    SetCardFrame(nullptr);
+}
+
+void TCombatScene::UpdateLayout() {
+    TLockGuard guard(lock_);
+    if (layoutMode_ != VideoMode) {
+        layout_ = LoadCombatLayout(VideoMode);
+        layoutMode_ = VideoMode;
+        logic_.SetScreenWidth(layout_.width);
+    }
+}
+
+// ---------------------------------------------------------------- output
+
+void TCombatScene::Later(std::function<void()> action) {
+    pending_.push_back(std::move(action));
+}
+
+void TCombatScene::Flush() {
+    std::vector<std::function<void()>> actions;
+    {
+        TLockGuard guard(lock_);
+        actions.swap(pending_);
+    }
+    for (auto& action : actions) {
+        try {
+            action();
+        } catch (const std::exception& e) {
+            LogLineAlways("Combat: " + ExceptionMessage(e));
+        }
+    }
+}
+
+void TCombatScene::Signal(const std::string& name, TEventTag tag) {
+    Later([name, tag] { orv::Signal(name, tag); });
+}
+
+void TCombatScene::AskNewDuel(const std::string& text, const std::string& newDuelEvent,
+                              const std::string& exitEvent) {
+    Later([=] { ShowEndBox(text, newDuelEvent, exitEvent); });
+}
+
+void TCombatScene::SendTurn(int card, int slot, int power) {
+    Later([=] { LobbyClient().SendTurn(card, slot, power); });
+}
+
+void TCombatScene::SendSurrender() {
+    Later([] { LobbyClient().SendSurrender(); });
+}
+
+void TCombatScene::SendChat(const std::string& text) {
+    Later([text] { LobbyClient().SendChat(text, TLobbyClient::OpponentRecipient()); });
+}
+
+std::optional<TTurnData> TCombatScene::TakeOpponentMove() {
+    return LobbyClient().TakeOpponentMove();
+}
+
+void TCombatScene::AfterComputerMove(const TDuel& duel) {
+    if (!context_.afterComputerMove) return;
+    auto hook = context_.afterComputerMove;
+    Later([hook, copy = duel] { hook(copy); });
+}
+
+
+// ---------------------------------------------------------------- duels
+
+void TCombatScene::Begin(const TDuel& duel, const TDuelSetup& setup, TBrain* opponent,
+                         TDuelContext context) {
+    LogLine("Combat: show");
+    const int battlefield = context.battlefield;
+    TUIScene* from = context.from;
+    UpdateLayout();
+    {
+        TLockGuard guard(lock_);
+        context_ = std::move(context);
+        logic_.StartDuel(duel, setup, opponent);
+        chatOpen_ = false;
+    }
+    Flush();
+    if (battlefield != 1) LoadBattlefield(battlefield);
+    {
+        TLockGuard guard(lock_);
+        Picture(pictures_.arrow, "images\\Combat\\arrow", PictureReserve);
+        Picture(pictures_.highlight, "images\\Combat\\highlight", PictureReserve);
+        Picture(pictures_.arrow2, "images\\Combat\\arrow2", PictureReserve);
+    }
+    PlaceChatBox();
+    if (from && from != this && from->status == SceneActive) {
+        StartTransition(*this, ScreenTransitionMs, *from);
+    } else {
+        SetStatus(SceneActive);
+    }
+    TUILock ui;
+    if (control_) control_->SetFocus();
+}
+
+TDuel TCombatScene::DuelCopy() {
+    TLockGuard guard(lock_);
+    return logic_.Duel();
+}
+
+void TCombatScene::ReplaceBrain(const std::function<TBrain*()>& make) {
+    TLockGuard guard(lock_);
+    logic_.StopThinking();
+    logic_.SetBrain(make());
+}
+
+int TCombatScene::Mission() {
+    TLockGuard guard(lock_);
+    return logic_.Setup().mode == dmCampaign ? logic_.Setup().mission : 0;
+}
+
+int32_t TCombatScene::Process() {
+    const int32_t result = TUIScene::Process();
+    bool canSkip;
+    {
+        TLockGuard guard(lock_);
+        try {
+            logic_.Frame();
+        } catch (const std::exception& e) {
+            LogLineAlways("Combat: " + ExceptionMessage(e));
+        }
+        canSkip_ = canSkip = logic_.CanAct();
+    }
+    Flush();
+    TUILock ui;
+    if (auto* skip = dynamic_cast<TUIButton*>(FindControl("Combat\\Skip"))) skip->enabled = canSkip;
+    return result;
+}
+
+// ---------------------------------------------------------------- the mouse
+
+int TCombatScene::ViewSlot(int slot) const {
+    return logic_.LeftPlayer() == 1 ? MirrorSlot(slot) : slot;
+}
+
+bool TCombatScene::BookCardAt(int x, int y, int& book, int& index) const {
+    const TDisplayPlayer& shown = logic_.Display().players[logic_.ShownPlayer()];
+    for (int b = 1; b <= BookCount; ++b) {
+        const TPoint origin = layout_.bookCards[b];
+        if (y < origin.y || y >= origin.y + SmallCardHeight) continue;
+        const auto& cards = shown.books[b];
+        for (size_t i = 0; i < cards.size(); ++i) {
+            const int left = origin.x + cards[i].x;
+            if (x >= left && x < left + SmallCardWidth) {
+                book = b;
+                index = static_cast<int>(i);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int TCombatScene::SlotAt(int x, int y) const {
+    for (int s = 1; s <= SlotCount; ++s) {
+        if (layout_.slots[ViewSlot(s)].Contains(x, y)) return s;
+    }
+    return 0;
+}
+
+void TCombatScene::MouseAt(int x, int y) {
+    {
+        TLockGuard guard(lock_);
+        int book = 0, index = -1;
+        if (!BookCardAt(x, y, book, index)) book = 0, index = -1;
+        logic_.HoverBookCard(book, index);
+        logic_.HoverSlot(SlotAt(x, y));
+    }
+    Flush();
+}
+
+void TCombatScene::MouseDown(int x, int y) {
+    {
+        TLockGuard guard(lock_);
+        try {
+            int book = 0, index = -1;
+            if (BookCardAt(x, y, book, index)) {
+                logic_.ClickBookCard(book, index);
+            } else if (const int slot = SlotAt(x, y)) {
+                logic_.ClickSlot(slot);
+            }
+        } catch (const std::exception& e) {
+            LogLineAlways("Combat: " + ExceptionMessage(e));
+        }
+    }
+    Flush();
+}
+
+void TCombatScene::Wheel(int x, int y, int delta) {
+    TLockGuard guard(lock_);
+    const TRect log = logic_.Setup().mode == dmOnline ? layout_.logOnline : layout_.log;
+    if (log.Contains(x, y)) logic_.ScrollLog(delta);
+}
+
+// ---------------------------------------------------------------- events
+
+void TCombatScene::OnEvent(const std::string& eventName, TEventTag tag) {
+    try {
+        std::string n = UpperCase(eventName);
+        if (StartsWithText(n, "UI\\COMBAT\\")) n = n.substr(10);
+        if (n == "KEYDOWN") return;  // the keyboard handler's
+        if (n == "OPTIONS\\CLICK") {
+            orv::Signal("Combat\\OpenOptions", 0);
+        } else if (n == "HELP\\CLICK") {
+            orv::Signal("Combat\\OpenHelp", 0);
+        } else if (n == "MENU\\CLICK") {
+            Leave();
+        } else if (n == "SKIP\\CLICK") {
+            {
+                TLockGuard guard(lock_);
+                logic_.Skip();
+            }
+            Flush();
+        } else if (n == "CHAT\\ENTER") {
+            CloseChat(true);
+        } else if (n == "CHAT\\ESCAPE") {
+            CloseChat(false);
+        } else if (n == "COMBAT\\SURRENDERED") {
+            TLockGuard guard(lock_);
+            logic_.OpponentSurrendered();
+        } else if (n == "COMBAT\\CHATMSG") {
+            std::string text;
+            if (!LobbyClient().TakeChatText(text)) text = LobbyClient().ChatText();
+            TLockGuard guard(lock_);
+            logic_.ChatMessage(text, static_cast<int>(tag));
+        } else if (n == "COMBAT\\TIMEOUT") {
+            TLockGuard guard(lock_);
+            logic_.Timeout(static_cast<int>(tag));
+        } else if (n == "COMBAT\\GAMEOVER") {
+            orv::Signal("UI\\Combat\\Menu\\Click", 0);
+        } else if (n == "COMBAT\\NEWDUEL") {
+            {
+                TLockGuard guard(lock_);
+                logic_.NewDuel();
+            }
+            Flush();
+        } else if (n == "COMBAT\\DEBUG\\VSCOMPUTER" || n == "COMBAT\\DEBUG\\HOTSEAT") {
+            // Developers (and headless runs) start a duel without the menus.
+            if (!DebugMode) return;
+            TControlFile& ctl = GameControlFile();
+            const TDuelSide player{ctl.ReadString("Player\\name", "Player"),
+                                   ctl.ReadInt("Player\\avatar", 1)};
+            if (n == "COMBAT\\DEBUG\\HOTSEAT") {
+                StartHotSeatDuel({ctl.ReadString("Player\\name1", "Player-1"),
+                                  ctl.ReadInt("Player\\avatar1", 1)},
+                                 {ctl.ReadString("Player\\name2", "Player-2"),
+                                  ctl.ReadInt("Player\\avatar2", 2)},
+                                 FindUIScene("MainMenu"));
+            } else {
+                StartComputerDuel(player, tag >= 1 && tag <= MaxComputerLevel ? tag : 1,
+                                  FindUIScene("MainMenu"));
+            }
+        }
+    } catch (const std::exception& e) {
+        LogLineAlways("Error in CEH: " + ExceptionMessage(e));
+    }
+}
+
+void TCombatScene::OnKey(TEventTag tag) {
+    try {
+        TBasicGame* host = GameHost();
+        if (host && host->TopScene() != this) return;
+        const uint8_t scan = static_cast<uint8_t>(tag & 0xFF);
+        const uint8_t shift = static_cast<uint8_t>((tag >> 8) & 0xFF);
+        bool remote;
+        {
+            TLockGuard guard(lock_);
+            remote = logic_.Setup().mode == dmOnline;
+        }
+        if (chatOpen_) {
+            if (scan == ScanEnter || scan == ScanPadEnter) CloseChat(true);
+            if (scan == ScanEscape) CloseChat(false);
+            return;
+        }
+        if (remote) {
+            OpenChat();
+            return;
+        }
+        if (!DebugMode || !(shift & CtrlBit)) return;
+        TLockGuard guard(lock_);
+        switch (scan) {
+            case ScanP:
+                logic_.SetAllPowers(13);
+                break;
+            case ScanW:
+                if (shift & AltBit) logic_.Surrender();
+                break;
+            case ScanT:
+                LogLine("Combat: the search-tree view is not available");
+                break;
+            case ScanA:
+                logic_.Undo();
+                break;
+            default:
+                break;
+        }
+    } catch (const std::exception& e) {
+        LogLineAlways("Error in CEH: " + ExceptionMessage(e));
+    }
+    Flush();
+}
+
+void TCombatScene::Leave() {
+    TDuelContext context;
+    TDuelMode mode;
+    {
+        TLockGuard guard(lock_);
+        logic_.Leaving();
+        context = context_;
+        mode = logic_.Setup().mode;
+    }
+    Flush();
+    CloseHintBox();
+    CloseChat(false);
+    if (mode == dmOnline) LobbyClient().EnterLobby();
+    if (context.leave) {
+        context.leave();
+        return;
+    }
+    TUIScene* to = context.from ? context.from : FindUIScene("MainMenu");
+    if (MenuMusicDue() == 0) MenuMusicDue() = TickCount();
+    if (to && to != this)
+        StartTransition(*to, ScreenTransitionMs, *this);
+    else
+        SetStatus(SceneFrozen);
+}
+
+// ---------------------------------------------------------------- the chat
+
+void TCombatScene::PlaceChatBox() {
+    TRect box;
+    {
+        TLockGuard guard(lock_);
+        box = layout_.chatBox;
+    }
+    TUILock ui;
+    if (TUIControl* chat = FindControl("Combat\\Chat")) {
+        chat->x = box.left;
+        chat->y = box.top;
+        chat->Resize(box.Width(), box.Height());
+        chat->visible = chatOpen_;
+    }
+    if (TUIControl* buttons = FindControl("Combat\\Buttons")) {
+        TLockGuard guard(lock_);
+        buttons->x = layout_.buttons.left;
+        buttons->y = layout_.buttons.top;
+    }
+}
+
+void TCombatScene::OpenChat() {
+    chatOpen_ = true;
+    PlaceChatBox();
+    TUILock ui;
+    if (auto* chat = dynamic_cast<TUIEditBox*>(FindControl("Combat\\Chat"))) {
+        chat->visible = chat->enabled = true;
+        chat->SetFocus();
+    }
+}
+
+void TCombatScene::CloseChat(bool send) {
+    std::string text;
+    {
+        TUILock ui;
+        if (auto* chat = dynamic_cast<TUIEditBox*>(FindControl("Combat\\Chat"))) {
+            text = chat->text;
+            chat->SetText("");
+            chat->visible = false;
+        }
+        if (chatOpen_ && control_) control_->SetFocus();
+    }
+    const bool wasOpen = chatOpen_;
+    chatOpen_ = false;
+    if (!send || !wasOpen || TrimText(text).empty()) return;
+    {
+        TLockGuard guard(lock_);
+        logic_.SendChatLine(text);
+    }
+    Flush();
+}
+
+// ---------------------------------------------------------------- duel_start.h
+
+TDuel& CurrentDuel() {
+    if (TCombatScene* s = CombatScene()) return s->CurrentDuelRef();
+    return spareDuel;
+}
+
+TBrain& CreateComputerOpponent(bool campaign) {
+    // The screen lets go of the old opponent (its search stopped) before it goes.
+    std::unique_ptr<TBrain> fresh;
+    if (TCombatScene* s = CombatScene()) {
+        s->ReplaceBrain([&] {
+            fresh = MakeBrain(campaign);
+            return fresh.get();
+        });
+    } else {
+        fresh = MakeBrain(campaign);
+    }
+    brain = std::move(fresh);
+    brainIsCampaign = campaign;
+    return *brain;
+}
+
+void EnsureComputerOpponent() {
+    if (!brain) CreateComputerOpponent(false);
+}
+
+TBrain* ComputerOpponent() {
+    return brain.get();
+}
+
+void ResetCombatMusic() {
+    TCombatLogic::MusicTrack() = -1;
+}
+
+std::string ComputerLevelName(int level) {
+    switch (level) {
+        case 1: return "Novice Mage";
+        case 2: return "Master Mage";
+        case 3: return "Archmage";
+        default: return "Grand Master";
+    }
+}
+
+int32_t ComputerLevelPortrait(int level) {
+    switch (level) {
+        case 1: return 37;
+        case 2: return 3;
+        default: return 38;
+    }
+}
+
+void StartComputerDuel(const TDuelSide& player, int level, TUIScene* from, TLeaveDuel leave) {
+    level = std::clamp(level, 1, MaxComputerLevel);
+    TDuel duel;
+    duel.Create();
+    SetSide(duel.Players[0], player, HumanController);
+    SetSide(duel.Players[1], {ComputerLevelName(level), ComputerLevelPortrait(level)}, level);
+    TBrain& opponent = CreateComputerOpponent(false);
+    TDuelSetup setup;
+    setup.mode = dmComputer;
+    setup.autosavePath = AutosavePath();
+    LogLine("Duel against the computer, level " + std::to_string(level));
+    if (TCombatScene* s = CombatScene()) {
+        s->Begin(duel, setup, &opponent, {from, std::move(leave), {}, 1});
+    } else {
+        spareDuel = duel;
+    }
+}
+
+void StartHotSeatDuel(const TDuelSide& first, const TDuelSide& second, TUIScene* from,
+                      TLeaveDuel leave) {
+    TDuel duel;
+    duel.Create();
+    SetSide(duel.Players[0], first, HumanController);
+    SetSide(duel.Players[1], second, HumanController);
+    EnsureComputerOpponent();
+    if (brainIsCampaign) CreateComputerOpponent(false);
+    TDuelSetup setup;
+    setup.mode = dmHotSeat;
+    setup.autosavePath = AutosavePath();
+    LogLine("Hot-seat duel");
+    if (TCombatScene* s = CombatScene()) {
+        s->Begin(duel, setup, brain.get(), {from, std::move(leave), {}, 1});
+    } else {
+        spareDuel = duel;
+    }
+}
+
+bool StartOnlineDuel(TUIScene* from, TLeaveDuel leave) {
+    const std::optional<TOnlineDuel> online = LobbyClient().OnlineDuel();
+    if (!online) return false;
+    EnsureComputerOpponent();
+    if (brainIsCampaign) CreateComputerOpponent(false);
+    TDuelSetup setup;
+    setup.mode = dmOnline;
+    setup.localPlayer = online->localPlayer;
+    LogLine("Online duel, this side is player " + std::to_string(online->localPlayer));
+    if (TCombatScene* s = CombatScene()) {
+        s->Begin(online->duel, setup, brain.get(), {from, std::move(leave), {}, 1});
+    } else {
+        spareDuel = online->duel;
+    }
+    return true;
+}
+
+void StartCampaignDuel(const TDuel& duel, const TCampaignDuel& campaign, TUIScene* from) {
+    if (!brain || !brainIsCampaign) CreateComputerOpponent(true);
+    TDuelSetup setup;
+    setup.mode = dmCampaign;
+    setup.mission = campaign.mission;
+    setup.autosavePath = AutosavePath();
+    LogLine("Campaign duel, mission " + std::to_string(campaign.mission));
+    if (TCombatScene* s = CombatScene()) {
+        s->Begin(duel, setup, brain.get(),
+                 {from, campaign.leave, campaign.afterComputerMove, campaign.battlefield});
+    } else {
+        spareDuel = duel;
+    }
+}
+
+int CampaignMission() {
+    if (TCombatScene* s = CombatScene()) return s->Mission();
+    return 0;
+}
+
+std::unique_ptr<TGameScene> MakeCombatScene() {
+    return std::make_unique<TCombatScene>();
+}
+
+}  // namespace orv
