@@ -158,6 +158,15 @@ std::vector<std::string> WrapWords(TDXPainter8& p, const std::string& text, int 
 
 }  // namespace
 
+THelpPage HelpPagePlace(bool credits, int page) {
+    for (const TSpreadPages& s : TextSpreads) {
+        if (s.credits != credits) continue;
+        if (s.leftPage == page) return s.left;
+        if (s.rightPage == page) return s.right;
+    }
+    return {-1, -1};
+}
+
 int HelpLinkSpread(const std::string& target) {
     const std::string t = UpperCase(target);
     for (const TLinkTarget& l : LinkTargets) {
@@ -332,9 +341,11 @@ void THelpScene::DrawSpread(TDXPainter8& p, int x, int y, int mouseX, int mouseY
         DrawCardSpread(p, x, y, mouseX, mouseY);
     else
         hoveredCard_ = 0;
-    if (arrowLeft_) p.DrawImage(x + 118, y + 500, arrowLeft_, spread_ == 1 ? DimmedArrow : Unchanged);
+    if (arrowLeft_)
+        p.DrawImage(x + LeftArrowPlace.x, y + LeftArrowPlace.y, arrowLeft_,
+                    spread_ == 1 ? DimmedArrow : Unchanged);
     if (arrowRight_)
-        p.DrawImage(x + 874, y + 500, arrowRight_,
+        p.DrawImage(x + RightArrowPlace.x, y + RightArrowPlace.y, arrowRight_,
                     spread_ == CreditsSpread ? DimmedArrow : Unchanged);
     if (!EffectCapture())
         SetHandCursor((rules_ && rules_->hoveredLink >= 0) || hoveredCard_ != 0);

@@ -32,10 +32,15 @@ constexpr int CreditsPageWidth = 350, CreditsPageHeight = 440;
 extern const char* const RulesFile;    // "help\index.help"
 extern const char* const CreditsFile;  // "help\credits.help"
 
-// Where each page of a spread stands in the window.
+// A place in the window.
 struct THelpPage {
     int x, y;
 };
+// Where page n of the rules (1..4) or of the credits (1..2) stands in the
+// window; {-1, -1} for a page the book does not show.
+THelpPage HelpPagePlace(bool credits, int page);
+// The page-turning arrows' pictures (dimmed on the first and the last spread).
+constexpr THelpPage LeftArrowPlace{118, 500}, RightArrowPlace{874, 500};
 // The spread a link target opens (FIRE, ICE, NATURE, DEATH, CRAFT, CREDITS,
 // any case), 0 for a target the book does not know.
 int HelpLinkSpread(const std::string& target);

@@ -8,7 +8,9 @@
 #include <set>
 
 #include "engine/core/control_file.h"
+#include "engine/core/rect.h"
 #include "engine/render/fonts/font_slots.h"
+#include "engine/render/png_reader.h"
 #include "game/screens/help/formatted_text.h"
 #include "game/screens/help/help_scene.h"
 #include "tests/fonts/font_test_support.h"
@@ -51,16 +53,34 @@ protected:
                       << (i.link.empty() ? "" : " ->" + i.link) << " [" << i.text << "]\n";
         }
     }
-    // Every item inside its page, on a page the book shows.
+    // Every item inside its page, on a page the book shows, clear of the arrows.
     void ExpectFits(const char* file, const TFormattedText& t, int pages) {
+        const bool credits = std::string(file) == CreditsFile;
+        std::vector<TRect> arrows;
+        for (const auto& [place, picture] : {std::pair{LeftArrowPlace, "arrowLeft"},
+                                             std::pair{RightArrowPlace, "arrowRight"}}) {
+            const std::string png =
+                test::ReadFile(test::SourceDir() + "/data/images/help/" + picture + ".png");
+            const auto size = DecodePNG(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+            arrows.push_back({place.x, place.y, place.x + size->width, place.y + size->height});
+        }
         for (const TTextItem& i : t.items) {
             const std::string where = std::string(file) + " page " + std::to_string(i.page) +
                                       " at " + std::to_string(i.y) + ": " + i.text;
             EXPECT_LE(i.page, pages) << where;
             EXPECT_GE(i.x, 0) << where;
-            EXPECT_LE(i.x + painter->TextWidth(i.text, i.font), t.pageWidth) << where;
+            const int width = painter->TextWidth(i.text, i.font);
+            EXPECT_LE(i.x + width, t.pageWidth) << where;
             EXPECT_GE(i.y, 0) << where;
             EXPECT_LE(i.y + Height(i.font), t.pageHeight) << where;
+            const THelpPage page = HelpPagePlace(credits, i.page);
+            const TRect box{page.x + i.x, page.y + i.y, page.x + i.x + width,
+                            page.y + i.y + Height(i.font)};
+            for (const TRect& a : arrows) {
+                EXPECT_TRUE(box.right <= a.left || box.left >= a.right || box.bottom <= a.top ||
+                            box.top >= a.bottom)
+                    << where << " lies over an arrow";
+            }
             EXPECT_LE(i.text.size(), 120u) << where;  // longer texts are not drawn
             for (char c : i.text) EXPECT_GE(static_cast<unsigned char>(c), 32) << where;
         }
