@@ -197,6 +197,13 @@ void TFormattedText::Layout() {
         LayoutRun(s, run);
 }
 
+bool TFormattedText::AnswersMouse(const TTextItem& item, int32_t x, int32_t y, int32_t mouseX,
+                                  int32_t mouseY) {
+    const int32_t left = x + item.x, top = y + item.y;
+    return !item.link.empty() && mouseX >= left && mouseX < left + item.width && mouseY >= top &&
+           mouseY < top + FormattedLinkHeight;
+}
+
 void TFormattedText::Draw(TPainter& painter, int32_t x, int32_t y, int page, int32_t mouseX,
                           int32_t mouseY) {
     for (size_t i = 0; i < items.size(); ++i) {
@@ -205,14 +212,22 @@ void TFormattedText::Draw(TPainter& painter, int32_t x, int32_t y, int page, int
         if (item.font > 0) painter.SetFont(item.font);
         TColor c = item.color;
         if (!item.link.empty()) {
-            const int32_t left = x + item.x, top = y + item.y;
-            const bool over = mouseX >= left && mouseX < left + item.width && mouseY >= top &&
-                              mouseY < top + FormattedLinkHeight;
+            const bool over = AnswersMouse(item, x, y, mouseX, mouseY);
             c = over ? HoveredLinkColor : LinkColor;
             if (over) hoveredLink = static_cast<int32_t>(i);
         }
         painter.TextOut(x + item.x, y + item.y, c, item.text, AlignLeft, 0);
     }
+}
+
+int32_t TFormattedText::LinkAt(int32_t x, int32_t y, int page, int32_t mouseX,
+                               int32_t mouseY) const {
+    int32_t found = -1;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].page == page && AnswersMouse(items[i], x, y, mouseX, mouseY))
+            found = static_cast<int32_t>(i);
+    }
+    return found;
 }
 
 int TFormattedText::PageCount() const {

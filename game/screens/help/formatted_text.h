@@ -54,6 +54,9 @@ public:
     // drawn in the hovered colour and becomes hoveredLink.
     void Draw(TPainter& painter, int32_t x, int32_t y, int page, int32_t mouseX, int32_t mouseY);
 
+    // The link item of the page drawn at (x, y) that answers the mouse there
+    // (the last one when several do), or -1.
+    int32_t LinkAt(int32_t x, int32_t y, int page, int32_t mouseX, int32_t mouseY) const;
     // The highest page that holds an item (0 when there is none).
     int PageCount() const;
 
@@ -81,6 +84,9 @@ private:
     void LayoutRun(TState& s, const std::string& run);
     void ApplyTag(TState& s, const std::string& tag) const;
     int Width(const std::string& word, int wordFont) const;
+    // A link item of the page under the mouse: from its left edge the page's width, 18 rows.
+    static bool AnswersMouse(const TTextItem& item, int32_t x, int32_t y, int32_t mouseX,
+                             int32_t mouseY);
 };
 
 }  // namespace orv

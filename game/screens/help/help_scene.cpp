@@ -25,6 +25,7 @@
 #include "engine/ui/ui_state.h"
 #include "engine/ui/window.h"
 #include "game/rules/card_catalogue.h"
+#include "game/screens/cards/card_drawing.h"
 
 namespace orv {
 
@@ -268,24 +269,61 @@ void THelpScene::OnEvent(const std::string& name, TEventTag tag) {
     }
 }
 
+// The frame's hover may be older than the click (a move and a press between
+// two frames), so the click looks at the mouse itself.
 void THelpScene::OnMouseDown() {
     TUILock lock;
-    if (hoveredCard_ != 0) {
-        selectedCard_ = hoveredCard_;
+    if (!window_) return;
+    const TRect r = GetRect(window_);
+    const int mouseX = UI().curMouseX, mouseY = UI().curMouseY;
+    if (const int card = CardAt(r.left, r.top, mouseX, mouseY)) {
+        selectedCard_ = hoveredCard_ = card;
         return;
     }
-    if (spread_ == 1 && rules_ && rules_->hoveredLink >= 0 &&
-        rules_->hoveredLink < static_cast<int32_t>(rules_->items.size())) {
-        const int target = HelpLinkSpread(rules_->items[rules_->hoveredLink].link);
+    if (const int32_t link = LinkAt(r.left, r.top, mouseX, mouseY); link >= 0) {
+        const int target = HelpLinkSpread(rules_->items[link].link);
         if (target != 0) spread_ = target;
         return;
     }
-    if (!window_) return;
-    const TRect r = GetRect(window_);
-    if (UI().curMouseX < r.left + window_->width / 2)
+    if (mouseX < r.left + window_->width / 2)
         spread_ = std::max(spread_ - 1, 1);
     else
         spread_ = std::min(spread_ + 1, HelpSpreads);
+}
+
+namespace {
+
+// Where the i-th card of a book's spread stands, for the book at (x, y).
+TPoint CardPlace(int x, int y, size_t i) {
+    return {x + CardsLeft + static_cast<int>(i % CardsPerRow) * CardPitchX,
+            y + CardsTop + static_cast<int>(i / CardsPerRow) * CardPitchY};
+}
+
+bool OnCard(TPoint card, int mouseX, int mouseY) {
+    return mouseX >= card.x && mouseX < card.x + CardHitWidth && mouseY >= card.y &&
+           mouseY < card.y + CardHitHeight;
+}
+
+}  // namespace
+
+int THelpScene::CardAt(int x, int y, int mouseX, int mouseY) const {
+    if (spread_ < FirstCardSpread || spread_ >= CreditsSpread) return 0;
+    const std::vector<int> cards = HelpBookCards(spread_ - FirstCardSpread + 1);
+    for (size_t i = 0; i < cards.size(); ++i) {
+        if (OnCard(CardPlace(x, y, i), mouseX, mouseY)) return cards[i];
+    }
+    return 0;
+}
+
+int32_t THelpScene::LinkAt(int x, int y, int mouseX, int mouseY) const {
+    if (spread_ != 1 || !rules_) return -1;
+    int32_t link = -1;
+    for (int page = 1; page <= 2; ++page) {
+        const THelpPage place = HelpPagePlace(false, page);
+        const int32_t found = rules_->LinkAt(x + place.x, y + place.y, page, mouseX, mouseY);
+        if (found >= 0) link = found;
+    }
+    return link;
 }
 
 void THelpScene::UpdateTabs() {
@@ -356,13 +394,15 @@ void THelpScene::DrawCardSpread(TDXPainter8& p, int x, int y, int mouseX, int mo
     if (selectedCard_ != 0 && CardInfo(selectedCard_).Book != book) selectedCard_ = 0;
     const std::vector<int> cards = HelpBookCards(book);
     if (selectedCard_ == 0 && !cards.empty()) selectedCard_ = cards.front();
+    // The card under the mouse is found while drawing and shows highlighted
+    // from the next frame on.
     int hovered = 0;
     for (size_t i = 0; i < cards.size(); ++i) {
-        const int cx = x + CardsLeft + static_cast<int>(i % CardsPerRow) * CardPitchX;
-        const int cy = y + CardsTop + static_cast<int>(i / CardsPerRow) * CardPitchY;
-        if (mouseX >= cx && mouseX < cx + CardHitWidth && mouseY >= cy &&
-            mouseY < cy + CardHitHeight)
-            hovered = cards[i];
+        const int id = cards[i];
+        const TPoint at = CardPlace(x, y, i);
+        const bool lit = id == hoveredCard_;
+        DrawSmallCard(id, at.x, at.y, false, lit, lit, false, 0xFF, CardInfo(id).Cost);
+        if (OnCard(at, mouseX, mouseY)) hovered = id;
     }
     hoveredCard_ = hovered;
     p.SetFont(LargeFont.font);
@@ -374,6 +414,7 @@ void THelpScene::DrawCardSpread(TDXPainter8& p, int x, int y, int mouseX, int mo
 void THelpScene::DrawCardText(TDXPainter8& p, int x, int y, int card) {
     const TCardInfo& c = CardInfo(card);
     if (border_) p.DrawImage(x + CardBorder.x, y + CardBorder.y, border_, Unchanged);
+    DrawLargeCard(card, x + LargeCard.x, y + LargeCard.y, 0xFF);
     p.SetFont(LargeFont.font);
     p.TextOut(x + CardNameX, y + CardNameY, TitleColor, c.Name, AlignCenter, 0);
     p.SetFont(MainFont.font);

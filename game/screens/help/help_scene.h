@@ -87,6 +87,10 @@ private:
     void UpdateTabs();
     void SetHandCursor(bool on);
     void OnMouseDown();
+    // What lies under the mouse now, for the book at (x, y): a card of the open
+    // card book, a link of the first spread (0 and -1 for none).
+    int CardAt(int x, int y, int mouseX, int mouseY) const;
+    int32_t LinkAt(int x, int y, int mouseX, int mouseY) const;
     void OpenSpread(int spread);
 
     // Guarded by the UI lock.

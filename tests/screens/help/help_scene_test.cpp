@@ -260,6 +260,12 @@ TEST_F(HelpSceneTest, LinksOfTheFirstSpreadOpenTheirTargets) {
     Press();
     ProcessQueuedEvents();
     EXPECT_EQ(Spread(), 1);  // ... but on spread 2 the click turns the page
+    // A click counts where the mouse is, also when no frame was drawn since it left a link.
+    Point(x, y1);
+    Move(Left + 800, Top + 600);
+    Press();
+    ProcessQueuedEvents();
+    EXPECT_EQ(Spread(), 2);
 }
 
 TEST_F(HelpSceneTest, ACardSpreadShowsItsFirstCardAndAClickedCardBecomesTheChosenOne) {
@@ -285,12 +291,20 @@ TEST_F(HelpSceneTest, ACardSpreadShowsItsFirstCardAndAClickedCardBecomesTheChose
         EXPECT_EQ(scene->SelectedCard(), fire[8]);
         EXPECT_EQ(scene->Spread(), 3);  // no page turned
     }
+    // Straight from one card to the next and a click, before any frame.
+    Move(cx + 50, cy);
+    Press();
+    ProcessQueuedEvents();
+    {
+        TUILock lock;
+        EXPECT_EQ(scene->SelectedCard(), fire[9]);
+    }
     // Another book: the chosen Fire card gives way to the Ice book's first.
     Send("UI\\Help\\Ice\\Click", 1);
     scene->Render();
     TUILock lock;
     EXPECT_EQ(scene->SelectedCard(), HelpBookCards(2).front());
-    EXPECT_EQ(scene->HoveredCard(), HelpBookCards(2)[8]);  // the mouse has not moved
+    EXPECT_EQ(scene->HoveredCard(), HelpBookCards(2)[9]);  // the mouse has not moved
 }
 
 TEST_F(HelpSceneTest, EveryBookShowsItsDuelCardsInFourRowsAtMost) {
