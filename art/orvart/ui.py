@@ -160,9 +160,10 @@ def main_menu():
         x, y = W - mw, H - mh
         d.add(rect(x + 10, y + 6, mw - 20, mh - 12, 18, fill="#0c0818", fill_opacity=0.55, filter=d.blur(8)))
         out.append(Job("images/loading/loading%d.jpg" % mode, d.svg(), W, H, "jpg", group="menu"))
-    d = Doc(720, 300, 7)
-    d.add(logo(d, 360, 130, 1.45, tagline=True))
-    out.append(Job("images/loading/splash.png", d.svg(), 720, 300, group="menu"))
+    # Tall enough for the whole glow and rune ring behind the name.
+    d = Doc(720, 360, 7)
+    d.add(logo(d, 360, 185, 1.45, tagline=True))
+    out.append(Job("images/loading/splash.png", d.svg(), 720, 360, group="menu"))
     return out
 
 
@@ -208,7 +209,7 @@ def new_game():
     d = Doc(510, 300, 34)
     d.add(rect(0, 0, 510, 300, 16, fill="#2a1a0c", fill_opacity=0.55))
     d.add(gold_rim(d, 2, 2, 506, 296, 14, 2))
-    d.add(label(105, 30, "Your heroes", 17, anchor="end", color=GOLD[1]))
+    d.add(label(105, 30, "Your heroes", 17, anchor="start", color=GOLD[1]))
     d.add(scenery.quill_and_book(d, 52, 150))
     out.append(Job("images/NewGame/new_hero.png", d.svg(), 510, 300, group="newgame"))
     d = Doc(310, 244, 35)
