@@ -459,6 +459,7 @@ void TCombatLogic::ComputerStep() {
             rootScore_ = thought_.RootScore;
             evaluationDone_ = true;
             moveState_ = msThought;
+            return;  // the move next frame: the music sees the score first
         }
     }
     if (moveState_ == msThought) {

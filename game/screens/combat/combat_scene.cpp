@@ -28,6 +28,9 @@
 #ifdef ORV_COMBAT_HAS_MSGBOX
 #include "game/screens/msgbox/message_scene.h"
 #endif
+#ifdef ORV_COMBAT_HAS_OPTIONS
+#include "game/screens/options/options_scene.h"
+#endif
 
 namespace orv {
 namespace {
@@ -442,9 +445,13 @@ void TCombatScene::OnEvent(const std::string& eventName, TEventTag tag) {
         if (StartsWithText(n, "UI\\COMBAT\\")) n = n.substr(10);
         if (n == "KEYDOWN") return;  // the keyboard handler's
         if (n == "OPTIONS\\CLICK") {
-            orv::Signal("Combat\\OpenOptions", 0);
+#ifdef ORV_COMBAT_HAS_OPTIONS
+            ShowOptions();
+#else
+            LogLine("Combat: the options window is not in this build");
+#endif
         } else if (n == "HELP\\CLICK") {
-            orv::Signal("Combat\\OpenHelp", 0);
+            orv::Signal("UI\\Help\\Show", 1);
         } else if (n == "MENU\\CLICK") {
             Leave();
         } else if (n == "SKIP\\CLICK") {
