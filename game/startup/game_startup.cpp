@@ -33,16 +33,26 @@
 #include "engine/ui/clipboard.h"
 #include "engine/ui/control.h"
 #include "engine/ui/control_tree.h"
-#include "engine/ui/ui_lock.h"
 #include "engine/ui/scene_effect_base.h"
 #include "engine/ui/ui_input.h"
+#include "engine/ui/ui_lock.h"
 #include "engine/ui/virtual_keys.h"
+#include "game/lobby/lobby_client.h"
 #include "game/startup/console_scene.h"
 #include "game/startup/cursor_images.h"
 #include "game/startup/globals.h"
 #include "game/startup/scene_table.h"
 #ifdef ORV_HAVE_SCREEN_COMMON
 #include "game/screens/common/portraits.h"
+#endif
+#ifdef ORV_HAVE_SCREEN_MSGBOX
+#include "game/screens/msgbox/message_scene.h"
+#endif
+#ifdef ORV_HAVE_SCREEN_MENUS
+#include "game/screens/menus/menu_scenes.h"
+#endif
+#ifdef ORV_HAVE_SCREEN_COMBAT
+#include "game/screens/combat/duel_start.h"
 #endif
 #include "game/startup/video_mode.h"
 #include "game/style/custom_style.h"
@@ -84,7 +94,7 @@ public:
 // thread writes them before the handlers are bound and after they are gone).
 std::atomic<TDXGame8*> game{nullptr};
 std::atomic<TConsoleScene*> console{nullptr};
-std::unique_ptr<TConsoleScene> consoleScene;  // the control thread's
+std::unique_ptr<TConsoleScene> consoleScene;          // the control thread's
 std::vector<std::unique_ptr<TGameScene>> gameScenes;  // the control thread's, in creation order
 
 std::string LaunchTime() {
@@ -218,9 +228,36 @@ void CreateScenes(TDXGame8& host) {
     }
 }
 
+// The program's lobby client: its messages go to the game's message box, a
+// login is kept in game.ctl, the digest of lookup.dat goes with the login,
+// and a new account's login goes into the new-game window.
+void ConnectLobbyClient() {
+    TLobbyClient& client = LobbyClient();
+    TLobbyHooks hooks;
+#ifdef ORV_HAVE_SCREEN_MSGBOX
+    hooks.showMessage = [](const std::string& text) { ShowMessage(text); };
+    hooks.closeMessage = [] {
+        if (MessageShown()) CloseMessage();
+    };
+#endif
+#ifdef ORV_HAVE_SCREEN_MENUS
+    hooks.accountCreated = [](const std::string& login) { PutAccountLogin(login); };
+    client.SetLookupDigest(MenuLookupDigest());
+#endif
+    client.SetHooks(hooks);
+    client.SetSettings(&GameControlFile());
+}
+
 void Shutdown(std::unique_ptr<TDXGame8>& host) {
     Signal("Sound\\Play\\ExitGame", 0);
     Signal("Sound\\PlayMusic\\None", 0);
+    // A connection to the lobby server is closed (with a moment for the
+    // goodbye to leave) and the network stopped.
+    try {
+        LobbyClient().ShutdownNetwork();
+    } catch (const std::exception& e) {
+        LogLineAlways("Network shutdown: " + ExceptionMessage(e));
+    }
     // Let the short exit sound be heard: wait until the sound thread has started it, then for
     // about its length, before the mixer stops.
     if (RunOnSoundThread([](TMixer&) {}) && !SoundIsSilent()) {
@@ -347,11 +384,18 @@ int RunGame(const TCommandLine& cmd) {
             if (!ctl.ReadBool("options\\MusicEnabled", true)) Signal("Sound\\SetVolume\\Music", 0);
             if (!ctl.ReadBool("options\\SoundEnabled", true)) Signal("Sound\\SetVolume\\Sound", 0);
             Signal("Sound\\PlayMusic\\Menu", 0);
+#ifdef ORV_HAVE_SCREEN_COMBAT
+            ResetCombatMusic();  // 17
+#endif
             RunScriptIfPresent("Scripts\\InitSounds.txt");
             LoadDictionary();
             host->resolutionChanged = true;
             // 21, 22.
             CreateScenes(*host);
+            ConnectLobbyClient();
+#ifdef ORV_HAVE_SCREEN_COMBAT
+            EnsureComputerOpponent();
+#endif
             host->ToggleCursor(CursorClock, false);
             LogLine("Loading completed");
             if (script) script->Start();

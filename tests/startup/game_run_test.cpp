@@ -101,9 +101,9 @@ close
         ASSERT_TRUE(fs::exists(shots + name)) << name << "\n" << log;
         EXPECT_NE(log.find("Screenshot saved: " + shots + name), std::string::npos) << log;
         int width = 0;
-        // The console's title strip at the top left, the empty screen beside it.
+        // The console's title strip at the top left, over the main menu.
         EXPECT_NE(PixelOf(shots + name, 100, 20, &width) & 0xFFFFFF, 0u) << name;
-        EXPECT_EQ(PixelOf(shots + name, 800, 600) & 0xFFFFFF, 0u) << name;
+        EXPECT_NE(PixelOf(shots + name, 800, 600) & 0xFFFFFF, 0u) << name;
         EXPECT_EQ(width, 1024);
     }
 }

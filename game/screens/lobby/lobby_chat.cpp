@@ -212,8 +212,13 @@ void TLobbyChat::LayOutFrom(size_t k, int32_t screenWidth) {
     for (size_t i = k + 1; i < items.size(); ++i) {
         TTextItem& item = items[i];
         if ((item.flags & ChatItemStartsLine) && x > ChatTimeX) {
-            x = ChatTimeX;
-            y += ChatLineHeight;
+            // The next line: it and all after it keep their layout and only
+            // follow this line up or down.
+            const int32_t dy = y + ChatLineHeight - item.y;
+            if (dy == 0) return;
+            for (size_t j = i; j < items.size(); ++j) items[j].y += dy;
+            nextLineY += dy;
+            return;
         }
         if (x + item.width > wrapAt && x > ChatWrapX) {
             x = ChatWrapX;
@@ -224,8 +229,8 @@ void TLobbyChat::LayOutFrom(size_t k, int32_t screenWidth) {
         item.y = y;
         x += item.width;
     }
-    // The last line moved down: the next one goes below it.
-    if (y + ChatLineHeight > nextLineY) nextLineY = y + ChatLineHeight;
+    // The marked line is the last one.
+    nextLineY = y + ChatLineHeight;
 }
 
 void TLobbyChat::Clear() {

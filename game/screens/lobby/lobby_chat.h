@@ -87,7 +87,8 @@ public:
     // or "CANCEL=" + n (own); false when no such link is left.
     bool MarkProposal(int index, TProposalMark mark, int32_t screenWidth);
     // Lays the items after item k out again behind it, wrapping at
-    // screenWidth - 280; stops at the first item already in its place.
+    // screenWidth - 280, up to the first item already in its place or the
+    // next line, which moves up or down with everything after it.
     void LayOutFrom(size_t k, int32_t screenWidth);
     // Removes every item; the next line keeps its place, so new lines follow
     // below the old ones' positions.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 #include "engine/core/exceptions.h"
 #include "engine/core/log.h"
@@ -11,9 +12,11 @@
 #include "engine/render/pixel_format.h"
 #include "engine/render/region.h"
 #include "engine/render/texture_manager.h"
+#include "engine/ui/scan_codes.h"
 #include "engine/ui/ui_lock.h"
 #include "engine/ui/ui_state.h"
 #include "engine/ui/window.h"
+#include "game/startup/globals.h"
 
 namespace orv {
 namespace {
@@ -26,10 +29,20 @@ uint8_t PictureFormat() {
 
 }  // namespace
 
+TScreenWindow::TScreenWindow(const std::string& name_, TUIControl* parent)
+    : TUISkinnedWindow(name_, "", 1, parent, false) {}
+
+bool TScreenWindow::onKey(uint8_t scanCode, bool pressed, uint8_t shift) {
+    if (pressed && scanCode == ScanTab) return TUISkinnedWindow::onKey(scanCode, pressed, shift);
+    return true;
+}
+
+void TScreenWindow::onChar(uint8_t, uint8_t) {}
+
 TWindowScene::TWindowScene(const std::string& name_, int32_t width, int32_t height, int32_t zOrder_)
     : TUIScene(name_, "") {
     TUILock lock;
-    window_ = NewControl<TUISkinnedWindow>(name_, "", 1, nullptr, false);
+    window_ = NewControl<TScreenWindow>(name_, nullptr);
     window_->width = width;
     window_->height = height;
     freedHook_ = AddControlFreedHook([this](TUIControl* c) {
@@ -51,7 +64,7 @@ TWindowScene::~TWindowScene() {
         FreePicture(p);
 }
 
-TUISkinnedWindow* TWindowScene::Window() const {
+TScreenWindow* TWindowScene::Window() const {
     TUILock lock;
     return window_;
 }
@@ -80,10 +93,8 @@ int32_t TWindowScene::ScreenHeight() {
 }
 
 TDxManagedTexture* TWindowScene::LoadPicture(const std::string& name) {
-    TDxTextureMan* manager = TextureManager();
-    if (!manager) return nullptr;
-    TDxManagedTexture* picture = LoadImageFromFile(*manager, name, 0, 0, false, PictureFormat());
-    pictures_.push_back(picture);
+    TDxManagedTexture* picture = LoadScreenPicture(name);
+    if (picture) pictures_.push_back(picture);
     return picture;
 }
 
@@ -93,13 +104,7 @@ void TWindowScene::FreePicture(TDxManagedTexture*& picture) {
     if (!image) return;
     auto it = std::find(pictures_.begin(), pictures_.end(), image);
     if (it != pictures_.end()) *it = nullptr;
-    if (TDxTextureMan* manager = TextureManager()) {
-        try {
-            manager->FreeImage(image);
-        } catch (const std::exception& e) {
-            LogLineAlways(name + ": " + ExceptionMessage(e));
-        }
-    }
+    FreeScreenPicture(image);
 }
 
 void TWindowScene::SetMouseMask(const std::string& maskFile, uint8_t scale) {
@@ -108,6 +113,65 @@ void TWindowScene::SetMouseMask(const std::string& maskFile, uint8_t scale) {
     if (!window_) return;
     window_->region = std::move(region);
     window_->transpMode = TranspByRegion;
+}
+
+TDxManagedTexture* LoadScreenPicture(const std::string& name) {
+    TDxTextureMan* manager = TextureManager();
+    if (!manager) return nullptr;
+    return LoadImageFromFile(*manager, name, 0, 0, false, PictureFormat());
+}
+
+void FreeScreenPicture(TDxManagedTexture*& picture) {
+    TDxManagedTexture* image = picture;
+    picture = nullptr;
+    TDxTextureMan* manager = TextureManager();
+    if (!image || !manager) return;
+    try {
+        manager->FreeImage(image);
+    } catch (const std::exception& e) {
+        LogLineAlways("Screen picture: " + ExceptionMessage(e));
+    }
+}
+
+namespace {
+
+template <typename T>
+void WriteSetting(const std::string& path, const T& value) {
+    if (!GameControlFileOpen()) return;
+    try {
+        TControlFile& ctl = GameControlFile();
+        if constexpr (std::is_same_v<T, bool>)
+            ctl.WriteBool(path, value);
+        else if constexpr (std::is_same_v<T, int32_t>)
+            ctl.WriteInt(path, value);
+        else
+            ctl.WriteString(path, value);
+    } catch (const std::exception& e) {
+        LogLineAlways("game.ctl: " + ExceptionMessage(e));
+    }
+}
+
+}  // namespace
+
+void WriteGameSetting(const std::string& path, int32_t value) {
+    WriteSetting(path, value);
+}
+
+void WriteGameSetting(const std::string& path, bool value) {
+    WriteSetting(path, value);
+}
+
+void WriteGameSetting(const std::string& path, const std::string& value) {
+    WriteSetting(path, value);
+}
+
+void SaveGameSettings() {
+    if (!GameControlFileOpen()) return;
+    try {
+        GameControlFile().Save();
+    } catch (const std::exception& e) {
+        LogLineAlways("game.ctl: " + ExceptionMessage(e));
+    }
 }
 
 void DrawPicture(TDXPainter8& painter, TDxManagedTexture* picture, int32_t x, int32_t y) {

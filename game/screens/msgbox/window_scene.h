@@ -11,12 +11,26 @@
 
 #include "engine/core/rect.h"
 #include "engine/ui/ui_scene.h"
+#include "engine/ui/window.h"
 
 namespace orv {
 
 class TDXPainter8;
 class TDxManagedTexture;
-class TUISkinnedWindow;
+
+// The root of a window screen: it sends no key or character signals of its
+// own, so that "UI\" + scene + "\KeyDown" always carries the host's virtual
+// key (Escape is 27 there, while 27 is the scan code of "]").
+class TScreenWindow : public TUISkinnedWindow {
+public:
+    TScreenWindow(const std::string& name, TUIControl* parent);
+    const char* ClassName() const override { return "TScreenWindow"; }
+    bool onKey(uint8_t scanCode, bool pressed, uint8_t shift) override;
+    void onChar(uint8_t ch, uint8_t scanCode) override;
+
+protected:
+    ~TScreenWindow() override = default;
+};
 
 class TWindowScene : public TUIScene {
 public:
@@ -26,7 +40,7 @@ public:
     ~TWindowScene() override;
 
     // The root window (under the UI lock; none once it was freed).
-    TUISkinnedWindow* Window() const;
+    TScreenWindow* Window() const;
     // The window's place on the screen, read under the UI lock.
     TRect WindowRect() const;
     // Moves the window (under the UI lock).
@@ -46,10 +60,25 @@ protected:
     void SetMouseMask(const std::string& maskFile, uint8_t scale);
 
 private:
-    TUISkinnedWindow* window_ = nullptr;  // the UI lock guards it
+    TScreenWindow* window_ = nullptr;  // the UI lock guards it
     int freedHook_ = 0;
     std::vector<TDxManagedTexture*> pictures_;  // the constructing thread's
 };
+
+// A screen's picture (extension searched) in the texture manager; nullptr
+// when there is none. EError when the picture cannot be loaded.
+TDxManagedTexture* LoadScreenPicture(const std::string& name);
+// Frees it (nullptr does nothing); the pointer is cleared.
+void FreeScreenPicture(TDxManagedTexture*& picture);
+
+// Writes a setting into game.ctl when it is open. A key that holds another
+// type (a hand-edited file) is left as it is, with a log line, so that the
+// screen goes on working.
+void WriteGameSetting(const std::string& path, int32_t value);
+void WriteGameSetting(const std::string& path, bool value);
+void WriteGameSetting(const std::string& path, const std::string& value);
+// Saves game.ctl when it is open; a failure is logged.
+void SaveGameSettings();
 
 // Draws a picture at (x, y) in 0xFF808080 when there is one.
 void DrawPicture(TDXPainter8& painter, TDxManagedTexture* picture, int32_t x, int32_t y);

@@ -157,16 +157,14 @@ void TOptionsScene::SetVolume(bool music, int32_t value) {
     value = ClampVolume(value);
     (music ? musicVolume_ : soundVolume_) = value;
     const bool on = music ? musicEnabled_ : soundEnabled_;
-    if (GameControlFileOpen())
-        GameControlFile().WriteInt(music ? "Options\\MusicVolume" : "Options\\SoundVolume", value);
+    WriteGameSetting(music ? "Options\\MusicVolume" : "Options\\SoundVolume", value);
     Signal(music ? "Sound\\SetVolume\\Music" : "Sound\\SetVolume\\Sound", on ? value : 0);
 }
 
 void TOptionsScene::SetEnabled(bool music) {
     const bool on = ButtonPressed(music ? "Options\\MusicEnabled" : "Options\\SoundEnabled");
     (music ? musicEnabled_ : soundEnabled_) = on;
-    if (GameControlFileOpen())
-        GameControlFile().WriteBool(music ? "options\\MusicEnabled" : "options\\SoundEnabled", on);
+    WriteGameSetting(music ? "options\\MusicEnabled" : "options\\SoundEnabled", on);
     const int32_t volume = music ? musicVolume_ : soundVolume_;
     Signal(music ? "Sound\\SetVolume\\Music" : "Sound\\SetVolume\\Sound", on ? volume : 0);
 }
@@ -176,17 +174,10 @@ void TOptionsScene::Accept() {
     CloseOptions();
     const bool full = ButtonPressed("Options\\Fullscreen");
     const int mode = mode_;
-    if (GameControlFileOpen()) {
-        TControlFile& ctl = GameControlFile();
-        ctl.WriteBool("Options\\ShowTips", ButtonPressed("Options\\ShowTips"));
-        ctl.WriteBool("options\\fullscreen", full);
-        ctl.WriteInt("options\\vidmode", mode);
-        try {
-            ctl.Save();
-        } catch (const std::exception& e) {
-            LogLineAlways("Options: " + ExceptionMessage(e));
-        }
-    }
+    WriteGameSetting("Options\\ShowTips", ButtonPressed("Options\\ShowTips"));
+    WriteGameSetting("options\\fullscreen", full);
+    WriteGameSetting("options\\vidmode", static_cast<int32_t>(mode));
+    SaveGameSettings();
     if (mode != VideoMode || full != FullScreenOption) ApplyScreenMode(mode, full);
 }
 

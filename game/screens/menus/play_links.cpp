@@ -1,0 +1,151 @@
+#include "game/screens/menus/play_links.h"
+
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/ui/control_tree.h"
+#include "game/screens/menus/menu_scenes.h"
+#include "game/screens/msgbox/message_scene.h"
+#include "game/startup/globals.h"
+#ifdef ORV_HAVE_CAMPAIGN_FILES
+#include "game/screens/campaign/player_file.h"
+#endif
+#ifdef ORV_HAVE_SCREEN_COMBAT
+#include "game/screens/combat/duel_start.h"
+#endif
+#ifdef ORV_HAVE_SCREEN_LOBBY
+#include "game/screens/lobby/lobby_scene.h"
+#endif
+#ifdef ORV_HAVE_SCREEN_ACCOUNTS
+#include "game/screens/accounts/account_scenes.h"
+#endif
+
+namespace orv::newgame {
+namespace {
+
+void Missing(const std::string& what) {
+    LogLineAlways("NewGame: " + what + " is not part of this build");
+    ShowMessage("Sorry! " + what + " is not part of this game yet.");
+}
+
+}  // namespace
+
+std::vector<THeroEntry> LoadHeroList() {
+    std::vector<THeroEntry> heroes;
+#ifdef ORV_HAVE_CAMPAIGN_FILES
+    for (int slot = 1; slot <= MaxHeroSlots; ++slot) {
+        if (std::optional<TPlayerRecord> record = LoadPlayer(SavesFolder, slot))
+            heroes.push_back({record->Name(), slot});
+    }
+#endif
+    return heroes;
+}
+
+bool HeroSlotFree() {
+#ifdef ORV_HAVE_CAMPAIGN_FILES
+    for (int slot = 1; slot <= MaxHeroSlots; ++slot) {
+        if (!PlayerFileExists(SavesFolder, slot)) return true;
+    }
+#endif
+    return false;
+}
+
+std::optional<THeroEntry> CreateHeroFile(const std::string& name, int difficulty) {
+#ifdef ORV_HAVE_CAMPAIGN_FILES
+    // Never a file that exists: a file that does not load is kept, and its
+    // number is not given to a new hero.
+    if (!HeroSlotFree()) return std::nullopt;
+    TPlayerRecord record = NewHero(name, difficulty);
+    record.SetSlot(FirstFreeHeroSlot(SavesFolder));
+    if (!SavePlayer(SavesFolder, record)) return std::nullopt;
+    LogLine("NewGame: hero " + record.Name() + " in file " + std::to_string(record.Slot()));
+    return THeroEntry{record.Name(), record.Slot()};
+#else
+    (void)name;
+    (void)difficulty;
+    return std::nullopt;
+#endif
+}
+
+void DeleteHeroFile(int slot) {
+#ifdef ORV_HAVE_CAMPAIGN_FILES
+    std::error_code ec;
+    std::filesystem::remove(PlayerFilePath(SavesFolder, slot), ec);
+    if (ec)
+        LogLineAlways("NewGame: cannot delete hero file " + std::to_string(slot) + ": " +
+                      ec.message());
+#else
+    (void)slot;
+#endif
+}
+
+void CreateStandardOpponent() {
+#ifdef ORV_HAVE_SCREEN_COMBAT
+    CreateComputerOpponent(false);
+#endif
+}
+
+void StartComputerGame(const TPlayerSide& player, int level) {
+#ifdef ORV_HAVE_SCREEN_COMBAT
+    StartComputerDuel({player.name, player.portrait}, level, MainMenuScene());
+#else
+    (void)player;
+    (void)level;
+    Missing("The duel screen");
+#endif
+}
+
+void StartHotSeatGame(const TPlayerSide& first, const TPlayerSide& second) {
+#ifdef ORV_HAVE_SCREEN_COMBAT
+    StartHotSeatDuel({first.name, first.portrait}, {second.name, second.portrait}, MainMenuScene());
+#else
+    (void)first;
+    (void)second;
+    Missing("The duel screen");
+#endif
+}
+
+void StartCampaignGame(int heroSlot) {
+    (void)heroSlot;
+    Missing("The campaign");
+}
+
+void ShowLobbyFromMenu() {
+#ifdef ORV_HAVE_SCREEN_LOBBY
+    if (TMainMenuScene* menu = MainMenuScene()) ShowLobby(*menu);
+#else
+    Missing("The lobby");
+#endif
+}
+
+void ShowNewAccount() {
+#ifdef ORV_HAVE_SCREEN_ACCOUNTS
+    orv::ShowNewAccount();
+#else
+    Missing("Creating accounts");
+#endif
+}
+
+}  // namespace orv::newgame
+
+namespace orv {
+
+std::string ComputerLevelTitle(int level) {
+#ifdef ORV_HAVE_SCREEN_COMBAT
+    return level >= 1 && level <= 4 ? ComputerLevelName(level) : "";
+#else
+    constexpr const char* names[] = {"", "Novice Mage", "Master Mage", "Archmage", "Grand Master"};
+    return level >= 1 && level <= 4 ? names[level] : "";
+#endif
+}
+
+int ComputerLevelFace(int level) {
+#ifdef ORV_HAVE_SCREEN_COMBAT
+    return level >= 1 && level <= 4 ? ComputerLevelPortrait(level) : 0;
+#else
+    constexpr int faces[] = {0, 37, 3, 38, 38};
+    return level >= 1 && level <= 4 ? faces[level] : 0;
+#endif
+}
+
+}  // namespace orv

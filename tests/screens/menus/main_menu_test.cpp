@@ -1,0 +1,79 @@
+// The main menu driven by the host's events: its buttons open the new-game
+// window, the options and the help, and end the game; the splash and the
+// menu music's return are timed on the manual clock.
+#include <gtest/gtest.h>
+
+#include "engine/ui/control_tree.h"
+#include "engine/ui/ui_lock.h"
+#include "tests/screens/menus/menu_fixture.h"
+
+namespace orv {
+namespace {
+
+class MainMenuTest : public test::MenuTest {};
+
+TEST_F(MainMenuTest, ItIsActiveWithItsMenuInTheBottomRightCorner) {
+    EXPECT_EQ(menu->status, SceneActive);
+    TUILock lock;
+    const TUIControl* panel = FindControl("MainMenu\\Menu");
+    EXPECT_EQ(panel->x, 1024 - 300);
+    EXPECT_EQ(panel->y, 768 - 292);
+    for (const char* name :
+         {"MainMenu\\StartGame", "MainMenu\\Options", "MainMenu\\Help", "MainMenu\\Exit"})
+        EXPECT_NE(FindControl(name), nullptr) << name;
+}
+
+TEST_F(MainMenuTest, TheMenuFollowsTheScreenMode) {
+    VideoMode = 3;
+    SetUIScreen(1360, 768);
+    menu->onResize();
+    TUILock lock;
+    EXPECT_EQ(FindControl("MainMenu\\Menu")->x, 1360 - 300);
+}
+
+TEST_F(MainMenuTest, TheButtons) {
+    Wait(0);
+    Take();
+    ClickOn("MainMenu\\Help");
+    Wait(0);
+    EXPECT_EQ(Take("UI\\Help\\Show"), Signals{"UI\\Help\\Show 1"});
+    ClickOn("MainMenu\\Exit");
+    Wait(0);
+    EXPECT_EQ(Take("Engine\\Cmd\\Exit"), Signals{"Engine\\Cmd\\Exit 0"});
+    ClickOn("MainMenu\\Options");
+    Wait(500);
+    EXPECT_TRUE(options->Shown());
+    ClickOn("MainMenu\\StartGame");
+    Wait(700);
+    EXPECT_EQ(newGame->status, SceneActive);
+    EXPECT_EQ(newGame->Slide(), 0);
+}
+
+TEST_F(MainMenuTest, TheSplashFadesAndAKeyOrClickCutsItShort) {
+    EXPECT_EQ(menu->SplashEnd(), 0);
+    Wait(20);  // the first frame
+    const int64_t start = clock.Now();
+    EXPECT_EQ(menu->SplashEnd(), start + MenuSplashMs);
+    Wait(500);
+    Signal("Mouse\\BtnDown\\Left", 1);
+    EXPECT_EQ(menu->SplashEnd(), clock.Now() + MenuSplashShortenedMs);
+    const int64_t end = menu->SplashEnd();
+    Wait(100);
+    Signal("KBD\\KeyDown", 57);  // 150 ms left: nothing changes
+    EXPECT_EQ(menu->SplashEnd(), end);
+}
+
+TEST_F(MainMenuTest, TheMenuMusicComesBackAtTheTimeOtherScreensLeft) {
+    Wait(20);
+    SetMenuMusicTime(clock.Now() + 100);
+    Wait(60);
+    EXPECT_EQ(Take("Sound\\PlayMusic"), Signals{});
+    Wait(60);
+    EXPECT_EQ(Take("Sound\\PlayMusic"), Signals{"Sound\\PlayMusic\\Menu 3"});
+    EXPECT_EQ(MenuMusicTime(), 0);
+    Wait(100);
+    EXPECT_EQ(Take("Sound\\PlayMusic"), Signals{});
+}
+
+}  // namespace
+}  // namespace orv
