@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 
 #include "engine/core/clock.h"
 #include "engine/core/exceptions.h"
@@ -675,7 +676,8 @@ int32_t ComputerLevelPortrait(int level) {
     switch (level) {
         case 1: return 37;
         case 2: return 3;
-        default: return 38;
+        case 3: return 38;
+        default: return 23;
     }
 }
 
@@ -751,6 +753,69 @@ void StartCampaignDuel(const TDuel& duel, const TCampaignDuel& campaign, TUIScen
 int CampaignMission() {
     if (TCombatScene* s = CombatScene()) return s->Mission();
     return 0;
+}
+
+namespace {
+
+// A duel of the autosave file that may be taken up again: undecided, player 0
+// at this computer, player 1 here too or the computer at one of its levels,
+// and not a campaign duel (only the campaign puts its hero on the board or
+// gives hero abilities).
+bool Continuable(const TDuel& duel) {
+    const int32_t other = duel.Players[1].Controller;
+    const bool campaign = duel.HeroFlags != 0 || duel.Slots[6].Card == HeroCard ||
+                          duel.Slots[12].Card == HeroCard;
+    return duel.Winner < 0 && !campaign && duel.Players[0].Controller == HumanController &&
+           other >= HumanController && other <= MaxComputerLevel && DuelRecordError(duel).empty();
+}
+
+}  // namespace
+
+std::optional<TDuel> UnfinishedDuel() {
+    const std::string path = JoinPath(SavesFolder, "Autosave.sav");
+    if (!FileExists(path)) return std::nullopt;
+    const int records = TAutosave(path).RecordCount();
+    // The last record that reads whole (a write cut short by a crash leaves
+    // the one before it).
+    for (int i = records - 1; i >= 0; --i) {
+        TDuel duel;
+        if (!LoadRecord(duel, path, i * AutosaveStride)) continue;
+        if (!Continuable(duel)) return std::nullopt;
+        return duel;
+    }
+    return std::nullopt;
+}
+
+bool ContinueDuel(const TDuel& duel, TUIScene* from, TLeaveDuel leave) {
+    if (!Continuable(duel)) return false;
+    const int32_t level = duel.Players[1].Controller;
+    TDuelSetup setup;
+    setup.autosavePath = AutosavePath();
+    TBrain* opponent = nullptr;
+    if (level == HumanController) {
+        setup.mode = dmHotSeat;
+        EnsureComputerOpponent();
+        if (brainIsCampaign) CreateComputerOpponent(false);
+        opponent = brain.get();
+        LogLine("Hot-seat duel continued");
+    } else {
+        setup.mode = dmComputer;
+        opponent = &CreateComputerOpponent(false);
+        LogLine("Duel against the computer continued, level " + std::to_string(level));
+    }
+    if (TCombatScene* s = CombatScene()) {
+        s->Begin(duel, setup, opponent, {from, std::move(leave), {}, 1});
+    } else {
+        spareDuel = duel;
+    }
+    return true;
+}
+
+void ForgetUnfinishedDuel() {
+    const std::string path = JoinPath(SavesFolder, "Autosave.sav");
+    std::error_code ec;
+    if (std::filesystem::remove(ResolvePath(path), ec) || !ec) return;
+    LogLine("Cannot delete " + path + ": " + ec.message());
 }
 
 std::unique_ptr<TGameScene> MakeCombatScene() {
