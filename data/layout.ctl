@@ -401,7 +401,7 @@ $Section Windows
     HotSeat     (638, 70, 788, 126)
     Close       (868, 76, 912, 120)
     PlrName     (372, 186, 568, 210)
-    CreateHero          (580, 178, 690, 218)
+    CreateHero          (583, 184, 687, 212)
     DeleteHero          (664, 0, 688, 24)
     Left1       (199, 305, 239, 361)
     Right1      (411, 305, 451, 361)
@@ -413,7 +413,7 @@ $Section Windows
     Login       (418, 336, 658, 360)
     Password    (418, 386, 658, 410)
     CreateAccount       (408, 440, 668, 480)
-    Play        (816, 474, 968, 522)
+    Play        (770, 466, 922, 514)
   $EndOfSection
   $Section Difficulty
     Size        (234, 172)

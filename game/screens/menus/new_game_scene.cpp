@@ -220,8 +220,8 @@ void TNewGameScene::OfferUnfinishedDuel() {
     const std::optional<newgame::TUnfinishedDuel> duel = newgame::FindUnfinishedDuel();
     if (!duel || !ModeOpen(duel->hotSeat ? PlayHotSeat : PlayComputer, unlocked_)) return;
     continueOffered_ = true;
-    AskYesNo("The duel " + duel->player + " against " + duel->opponent +
-                 " was not finished.~Continue it?",
+    AskYesNo("Your last duel was not finished:~" + duel->player + " against " + duel->opponent +
+                 "~Continue it?",
              "UI\\NewGame\\ContinueDuel", "UI\\NewGame\\DropDuel");
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/ui/control_tree.h"
 #include "engine/ui/ui_lock.h"
+#include "game/lobby/protocol_password.h"
 #include "tests/screens/menus/menu_fixture.h"
 
 namespace orv {
@@ -73,6 +74,17 @@ TEST_F(MainMenuTest, TheMenuMusicComesBackAtTheTimeOtherScreensLeft) {
     EXPECT_EQ(MenuMusicTime(), 0);
     Wait(100);
     EXPECT_EQ(Take("Sound\\PlayMusic"), Signals{});
+}
+
+// The lobby server knows the client's data by the digest of lookup.dat, made
+// by scripts/build-lookup: the menu's digest is that of the committed file.
+TEST_F(MainMenuTest, TheLookupTableIsReadForTheLogin) {
+    const std::string bytes =
+        test::ReadFile(std::string(std::getenv("ORV_SOURCE_DIR")) + "/data/lookup.dat");
+    ASSERT_EQ(bytes.size(), 262144u);
+    const TLookupDigest digest = LookupTableDigest(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(MenuLookupDigest(), digest);
+    EXPECT_NE(digest, TLookupDigest{});
 }
 
 }  // namespace
