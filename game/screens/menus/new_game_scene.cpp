@@ -16,6 +16,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/control_tree.h"
 #include "engine/ui/edit_box.h"
+#include "engine/ui/hint.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_lock.h"
 #include "engine/ui/ui_state.h"
@@ -282,6 +283,11 @@ void TNewGameScene::UpdateControls() {
     for (const char* name :
          {"NewGame\\Left1", "NewGame\\Left2", "NewGame\\Right1", "NewGame\\Right2"})
         ShowControl(name, computer || hotSeat);
+    // The computer's level stops at its ends: the arrow that would pass one is off.
+    const int level = aiLevel_;
+    if (TUIControl* left = FindControl("NewGame\\Left2")) left->enabled = !computer || level > 1;
+    if (TUIControl* right = FindControl("NewGame\\Right2"))
+        right->enabled = !computer || level < ComputerLevels;
     ShowControl("NewGame\\Name", computer);
     ShowControl("NewGame\\Name1", hotSeat);
     ShowControl("NewGame\\Name2", hotSeat);
@@ -392,6 +398,7 @@ void TNewGameScene::RightSide(int step) {
         if (level < 1 || level > ComputerLevels) return;  // nothing at the ends
         StartSideSlide(1, -step, ComputerLevelFace(aiLevel_));
         aiLevel_ = level;
+        UpdateControls();
     } else {
         StartSideSlide(1, -step, avatar2_);
         avatar2_ = Wrap(avatar2_ + step, PortraitCount());
@@ -704,11 +711,27 @@ void TNewGameScene::Render() {
         DrawPicture(*p, inputField_, x + 408, y + 330);
         DrawPicture(*p, inputField_, x + 408, y + 380);
     }
+    // The locks and the frame's rim go over the controls, but the window's
+    // hint stays on top of everything: it is drawn last.
+    TUILock lock;
+    TUIHint* hint = UI().currentHint;
+    if (!hint || hint->Released() || !hint->visible || GetRoot(hint) != Window()) hint = nullptr;
+    struct THiddenHint {
+        TUIHint* hint;
+        ~THiddenHint() {
+            if (hint) hint->visible = true;
+        }
+    } hidden{hint};
+    if (hint) hint->visible = false;
     TWindowScene::Render();
     const int unlocked = unlocked_;
     if (!ModeOpen(PlayComputer, unlocked)) DrawPicture(*p, lock_, x + 480, y + 70);
     if (!ModeOpen(PlayHotSeat, unlocked)) DrawPicture(*p, lock_, x + 638, y + 70);
     DrawPicture(*p, overlay_, x, y);
+    if (hint) {
+        hint->visible = true;
+        DrawControl(*hint);
+    }
 }
 
 std::unique_ptr<TGameScene> MakeNewGameScene() {

@@ -206,13 +206,22 @@ TEST_F(NewGameTest, TheLevelAndPortraitArrows) {
     EXPECT_EQ(ComputerLevelFace(4), 23);
     for (int level = 1; level <= 3; ++level)
         EXPECT_NE(ComputerLevelFace(level), ComputerLevelFace(4)) << level;
+    // Already the highest: the arrow is off, and its click (as SIGNAL would
+    // raise it) changes nothing and writes nothing.
+    EXPECT_FALSE(Enabled("Right2"));
     GameControlFile().WriteInt("Player\\aiLevel", 99);  // a write would show
-    ClickOn("NewGame\\Right2");  // already the highest: nothing, nothing written
+    ClickOn("NewGame\\Right2");
+    Signal("UI\\NewGame\\Right2\\Click", 0);
     Wait(0);
     EXPECT_EQ(newGame->ComputerLevel(), 4);
     EXPECT_EQ(GameControlFile().ReadInt("Player\\AIlevel"), 99);
-    ClickOn("NewGame\\Left2");
-    ClickOn("NewGame\\Left2");
+    for (int n = 0; n < 3; ++n)
+        ClickOn("NewGame\\Left2");
+    Wait(0);
+    EXPECT_EQ(newGame->ComputerLevel(), 1);
+    EXPECT_FALSE(Enabled("Left2"));
+    EXPECT_TRUE(Enabled("Right2"));
+    ClickOn("NewGame\\Right2");
     Wait(0);
     EXPECT_EQ(newGame->ComputerLevel(), 2);
     EXPECT_EQ(GameControlFile().ReadInt("Player\\AIlevel"), 2);
