@@ -96,9 +96,10 @@ int CampaignMission();
 
 // A duel against the computer or at this computer that the game left before
 // it was decided (closed or crashed mid-duel): the last record of the
-// autosave file (SavesFolder + "\Autosave.sav"). None without a file, for a
-// damaged one, for a decided duel, and for duels that cannot be taken up
-// again here (online and campaign duels).
+// autosave file (SavesFolder + "\Autosave.sav"), for a hot-seat duel the last
+// one where the first player is to move. None without a file, for a damaged
+// one, for a decided duel, and for duels that cannot be taken up again here
+// (online and campaign duels).
 std::optional<TDuel> UnfinishedDuel();
 // Takes such a duel up again on the combat screen in its own mode (against
 // the computer at the level player 1 plays, or hot seat), coming from `from`
