@@ -482,7 +482,8 @@ bool TBasicGame::ProcessScenes() {
     const int64_t elapsed =
         lastProcessTick_ < 0 ? 0 : std::clamp<int64_t>(now - lastProcessTick_, 0, 60000);
     lastProcessTick_ = now;
-    // Each scene at its own rate: the accumulator counts ms x frequency, so a call is due every 1000 / frequency ms exactly.
+    // Each scene at its own rate: the accumulator counts ms x frequency, so a
+    // call is due every 1000 / frequency ms exactly.
     bool redraw = false;
     for (TGameScene* s : list) {
         if (s->status == SceneFrozen) continue;

@@ -37,8 +37,7 @@ const std::vector<TSceneEntry>& GameSceneTable() {
         {"MainMenu", MakeMainMenuScene},
         {"NewGame", MakeNewGameScene},
 #else
-        {"MainMenu", nullptr},
-        {"NewGame", nullptr},
+        {"MainMenu", nullptr},      {"NewGame", nullptr},
 #endif
 #ifdef ORV_HAVE_SCREEN_OPTIONS
         {"Options", MakeOptionsScene},
@@ -74,8 +73,7 @@ const std::vector<TSceneEntry>& GameSceneTable() {
         {"NewAcc", MakeNewAccScene},
         {"ViewAcc", MakeViewAccScene},
 #else
-        {"NewAcc", nullptr},
-        {"ViewAcc", nullptr},
+        {"NewAcc", nullptr},        {"ViewAcc", nullptr},
 #endif
 #ifdef ORV_HAVE_SCREEN_MENUS
         {"Difficulty", MakeDifficultyScene},

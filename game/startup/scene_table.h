@@ -13,7 +13,7 @@
 namespace orv {
 
 struct TSceneEntry {
-    const char* name;  // the scene name scripts and events address it by
+    const char* name;                         // the scene name scripts and events address it by
     std::unique_ptr<TGameScene> (*create)();  // null: not in this build
 };
 
@@ -23,7 +23,7 @@ const std::vector<TSceneEntry>& GameSceneTable();
 // What start-up does around the screens while it builds them.
 struct TSceneBuildSteps {
     std::function<void(std::unique_ptr<TGameScene>)> add;  // hands a built scene to the host
-    std::function<void()> processQueued;  // runs the events queued for this thread
+    std::function<void()> processQueued;                   // runs the events queued for this thread
     std::function<void()> loadPortraits;
     std::function<void()> loaded;  // the clock cursor goes, the main menu's buttons show
 };

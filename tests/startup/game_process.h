@@ -62,9 +62,9 @@ inline std::string LogFaults(const std::string& log) {
         size_t end = log.find('\n', start);
         if (end == std::string::npos) end = log.size();
         const std::string line = log.substr(start, end - start);
-        for (const char* bad : {"CRITICAL SECTIONS", "Critical section timeout",
-                                "unregistered at its end", "Error", "error", "xception",
-                                "Input script: no event"}) {
+        for (const char* bad :
+             {"CRITICAL SECTIONS", "Critical section timeout", "unregistered at its end", "Error",
+              "error", "xception", "Input script: no event"}) {
             if (line.find(bad) != std::string::npos) {
                 faults += line + "\n";
                 break;

@@ -77,7 +77,7 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors) {
         if (c.exitCode == 0) EXPECT_EQ(r.err, "") << c.args[0];
     }
     EXPECT_NE(std::string(ProgramVersion).find('.'), std::string::npos);  // CMake's "major.minor"
-    EXPECT_FALSE(fs::exists(xdg));  // no folder, no log
+    EXPECT_FALSE(fs::exists(xdg));                                        // no folder, no log
 }
 
 TEST_F(ProgramTest, AReadOnlyInstallationWorksFromTheUserDataFolder) {

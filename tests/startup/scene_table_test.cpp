@@ -42,9 +42,9 @@ TEST(SceneTable, BuildingRunsTheQueuedEventsAfterTheThirdSceneOn) {
     steps = &log;
     // Scene 5 is not in this build: what comes after it still happens.
     const std::vector<TSceneEntry> table = {
-        {"1", Make<1>},   {"2", Make<2>},   {"3", Make<3>}, {"4", Make<4>},
-        {"5", nullptr},   {"6", Make<6>},   {"7", Make<7>}, {"8", Make<8>},
-        {"9", Make<9>},   {"10", Make<10>}, {"11", Make<11>}, {"12", Make<12>},
+        {"1", Make<1>}, {"2", Make<2>},   {"3", Make<3>},   {"4", Make<4>},
+        {"5", nullptr}, {"6", Make<6>},   {"7", Make<7>},   {"8", Make<8>},
+        {"9", Make<9>}, {"10", Make<10>}, {"11", Make<11>}, {"12", Make<12>},
     };
     TSceneBuildSteps s;
     s.add = [&](std::unique_ptr<TGameScene> scene) { log.push_back("add " + scene->SceneName()); };
@@ -53,10 +53,9 @@ TEST(SceneTable, BuildingRunsTheQueuedEventsAfterTheThirdSceneOn) {
     s.loaded = [&] { log.push_back("loaded"); };
     BuildScenes(table, s);
     steps = nullptr;
-    std::vector<std::string> expected = {"make 1", "add 1", "make 2", "add 2",
-                                         "make 3", "add 3", "queued", "make 4",
-                                         "add 4",  "queued", "portraits", "queued",
-                                         "make 6", "add 6", "queued", "loaded"};
+    std::vector<std::string> expected = {
+        "make 1", "add 1",  "make 2",    "add 2",  "make 3", "add 3", "queued", "make 4",
+        "add 4",  "queued", "portraits", "queued", "make 6", "add 6", "queued", "loaded"};
     for (int n = 7; n <= 12; ++n) {
         for (const std::string& step : {"make ", "add "})
             expected.push_back(step + std::to_string(n));

@@ -763,8 +763,8 @@ namespace {
 // gives hero abilities).
 bool Continuable(const TDuel& duel) {
     const int32_t other = duel.Players[1].Controller;
-    const bool campaign = duel.HeroFlags != 0 || duel.Slots[6].Card == HeroCard ||
-                          duel.Slots[12].Card == HeroCard;
+    const bool campaign =
+        duel.HeroFlags != 0 || duel.Slots[6].Card == HeroCard || duel.Slots[12].Card == HeroCard;
     return duel.Winner < 0 && !campaign && duel.Players[0].Controller == HumanController &&
            other >= HumanController && other <= MaxComputerLevel && DuelRecordError(duel).empty();
 }

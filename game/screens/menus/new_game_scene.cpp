@@ -119,7 +119,6 @@ int UnlockedModes(int32_t unlocked) {
     return modes;
 }
 
-
 TNewGameScene::TNewGameScene() : TWindowScene("NewGame", Width, Height, NewGameZOrder) {
     SetMouseMask("images\\NewGame\\mask.bmp", 1);
     {

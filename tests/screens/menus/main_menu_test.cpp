@@ -82,7 +82,8 @@ TEST_F(MainMenuTest, TheLookupTableIsReadForTheLogin) {
     const std::string bytes =
         test::ReadFile(std::string(std::getenv("ORV_SOURCE_DIR")) + "/data/lookup.dat");
     ASSERT_EQ(bytes.size(), 262144u);
-    const TLookupDigest digest = LookupTableDigest(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    const TLookupDigest digest =
+        LookupTableDigest(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     EXPECT_EQ(MenuLookupDigest(), digest);
     EXPECT_NE(digest, TLookupDigest{});
 }

@@ -18,7 +18,8 @@ TEST_F(MenuLayoutTest, TheScriptsPlaceTheControlsWhereThePicturesExpectThem) {
     struct Case {
         const char* window;
         const char* parent;  // the control the places are relative to
-    } cases[] = {{"NewGame", "NewGame"}, {"Difficulty", "Difficulty"}, {"MainMenu", "MainMenu\\Menu"}};
+    } cases[] = {
+        {"NewGame", "NewGame"}, {"Difficulty", "Difficulty"}, {"MainMenu", "MainMenu\\Menu"}};
     for (const Case& c : cases) {
         const std::string section = std::string("Windows\\") + c.window;
         std::istringstream names(layout.Names(section));

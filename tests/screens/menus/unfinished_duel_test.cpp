@@ -62,8 +62,7 @@ TEST_F(UnfinishedDuelTest, OnlyAnUndecidedDuelOfThisComputerCanBeTakenUpAgain) {
         {"a level there is not", MaxComputerLevel + 1, [](TDuel&) {}, false},
         {"campaign hero on the board", 3, [](TDuel& d) { d.Slots[6].Card = HeroCard; }, false},
         {"campaign hero abilities", 3, [](TDuel& d) { d.HeroFlags = HeroRegeneration; }, false},
-        {"player 0 not at this computer", 2, [](TDuel& d) { d.Players[0].Controller = 1; },
-         false},
+        {"player 0 not at this computer", 2, [](TDuel& d) { d.Players[0].Controller = 1; }, false},
     };
     for (const Case& c : cases) {
         fs::remove(Autosave());
