@@ -74,7 +74,9 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors) {
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << r.err;
         EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args[0] << ": " << r.out;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args[0] << ": " << r.err;
-        if (c.exitCode == 0) EXPECT_EQ(r.err, "") << c.args[0];
+        if (c.exitCode == 0) {
+            EXPECT_EQ(r.err, "") << c.args[0];
+        }
     }
     EXPECT_NE(std::string(ProgramVersion).find('.'), std::string::npos);  // CMake's "major.minor"
     EXPECT_FALSE(fs::exists(xdg));                                        // no folder, no log

@@ -57,7 +57,7 @@ TEST(SceneTable, BuildingRunsTheQueuedEventsAfterTheThirdSceneOn) {
         "make 1", "add 1",  "make 2",    "add 2",  "make 3", "add 3", "queued", "make 4",
         "add 4",  "queued", "portraits", "queued", "make 6", "add 6", "queued", "loaded"};
     for (int n = 7; n <= 12; ++n) {
-        for (const std::string& step : {"make ", "add "})
+        for (const char* step : {"make ", "add "})
             expected.push_back(step + std::to_string(n));
         expected.push_back("queued");
     }

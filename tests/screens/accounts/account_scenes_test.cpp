@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -49,9 +50,16 @@ protected:
         RunEffect(*newAcc);
         return side;
     }
-    // Moves the network until the account task has ended.
+    // Moves the network until the account task has ended. The task waits in
+    // real time (a pause after connecting, the polls of the answer) while the
+    // network's clock moves 10 ms a pass, so the passes are paced to real time.
     void FinishTask() {
-        ASSERT_TRUE(harness->LoopUntil([&] { return !newAcc->Creating(); }, 20000));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (newAcc->Creating() && std::chrono::steady_clock::now() < end) {
+            harness->Loop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(newAcc->Creating());
         if (worker.joinable()) worker.join();
         Queued();
         RunEffect(*newAcc);

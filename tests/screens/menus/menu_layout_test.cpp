@@ -40,7 +40,9 @@ TEST_F(MenuLayoutTest, TheScriptsPlaceTheControlsWhereThePicturesExpectThem) {
             ASSERT_EQ(r.size(), 4u) << control;
             EXPECT_EQ(found->x, std::stoi(r[0])) << control;
             // The delete button moves beside the selected hero.
-            if (name != "DeleteHero") EXPECT_EQ(found->y, std::stoi(r[1])) << control;
+            if (name != "DeleteHero") {
+                EXPECT_EQ(found->y, std::stoi(r[1])) << control;
+            }
             EXPECT_EQ(found->width, std::stoi(r[2]) - std::stoi(r[0])) << control;
             EXPECT_EQ(found->height, std::stoi(r[3]) - std::stoi(r[1])) << control;
             ++checked;
