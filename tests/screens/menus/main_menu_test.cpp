@@ -3,6 +3,7 @@
 // menu music's return are timed on the manual clock.
 #include <gtest/gtest.h>
 
+#include "engine/script/command_processor.h"
 #include "engine/ui/control_tree.h"
 #include "engine/ui/ui_lock.h"
 #include "game/lobby/protocol_password.h"
@@ -48,6 +49,38 @@ TEST_F(MainMenuTest, TheButtons) {
     Wait(700);
     EXPECT_EQ(newGame->status, SceneActive);
     EXPECT_EQ(newGame->Slide(), 0);
+}
+
+// The console's SIGNAL drives the windows by the events their controls raise.
+TEST_F(MainMenuTest, TheConsoleDrivesTheWindowsWithSignal) {
+    GameControlFile().WriteInt("Unlocked", 0x100);
+    ExecuteConsoleInput("SIGNAL UI\\MainMenu\\StartGame\\Click");
+    Wait(700);
+    EXPECT_EQ(newGame->status, SceneActive);
+    ExecuteConsoleInput("SIGNAL UI\\NewGame\\AI\\Click");
+    Wait(0);
+    EXPECT_EQ(newGame->Mode(), PlayComputer);
+    ExecuteConsoleInput("SIGNAL UI\\NewGame\\Right2\\Click");
+    Wait(0);
+    EXPECT_EQ(newGame->ComputerLevel(), 2);
+    ExecuteConsoleInput("SIGNAL UI\\NewGame\\Scenario\\Click");
+    ExecuteConsoleInput("SIGNAL UI\\NewGame\\Play\\Click");
+    Wait(400);
+    EXPECT_EQ(box->Lines(), std::vector<std::string>{"Please select a character!"});
+    ExecuteConsoleInput("SIGNAL UI\\MsgBox\\Btn1\\Click");
+    Wait(400);
+    ShowDifficulty();
+    Wait(500);
+    ExecuteConsoleInput("SIGNAL UI\\Difficulty\\Normal\\Click");
+    Wait(500);
+    EXPECT_FALSE(difficulty->Shown());
+    ExecuteConsoleInput("SIGNAL UI\\NewGame\\Close\\Click");
+    Wait(600);
+    EXPECT_EQ(newGame->status, SceneFrozen);
+    Take();
+    ExecuteConsoleInput("SIGNAL UI\\MainMenu\\Exit\\Click");
+    Wait(0);
+    EXPECT_EQ(Take("Engine\\Cmd\\Exit"), Signals{"Engine\\Cmd\\Exit 0"});
 }
 
 TEST_F(MainMenuTest, TheSplashFadesAndAKeyOrClickCutsItShort) {
