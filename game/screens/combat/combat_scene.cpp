@@ -772,7 +772,7 @@ bool Continuable(const TDuel& duel) {
 }  // namespace
 
 std::optional<TDuel> UnfinishedDuel() {
-    const std::string path = JoinPath(SavesFolder, "Autosave.sav");
+    const std::string path = AutosavePath();
     if (!FileExists(path)) return std::nullopt;
     const int records = TAutosave(path).RecordCount();
     // The last record that reads whole (a write cut short by a crash leaves
@@ -814,7 +814,7 @@ bool ContinueDuel(const TDuel& duel, TUIScene* from, TLeaveDuel leave) {
 }
 
 void ForgetUnfinishedDuel() {
-    const std::string path = JoinPath(SavesFolder, "Autosave.sav");
+    const std::string path = AutosavePath();
     std::error_code ec;
     if (std::filesystem::remove(ResolvePath(path), ec) || !ec) return;
     LogLine("Cannot delete " + path + ": " + ec.message());
