@@ -161,15 +161,17 @@ int RunCheck(const std::vector<std::string>& argv, bool json) {
         const int n = m.Number;
         if (m.Title.empty()) check.Fault(n, "Title is empty");
         if (m.Title.size() > MaxTitleLength)
-            check.Fault(n, "Title is longer than " + std::to_string(MaxTitleLength) + " characters");
+            check.Fault(n,
+                        "Title is longer than " + std::to_string(MaxTitleLength) + " characters");
         if (m.Description.empty()) check.Fault(n, "Description is empty");
         if (m.Description.size() > MaxDescriptionLength)
             check.Fault(n, "Description has " + std::to_string(m.Description.size()) +
                                " characters, more than the map's panel holds (" +
                                std::to_string(MaxDescriptionLength) + ")");
-        const std::pair<const char*, const std::string*> texts[] = {
-            {"Title", &m.Title}, {"Description", &m.Description}, {"msgAfter", &m.MsgAfter},
-            {"Opponent", &m.Opponent}};
+        const std::pair<const char*, const std::string*> texts[] = {{"Title", &m.Title},
+                                                                    {"Description", &m.Description},
+                                                                    {"msgAfter", &m.MsgAfter},
+                                                                    {"Opponent", &m.Opponent}};
         for (const auto& [key, text] : texts)
             if (std::string fault = TextFault(*text); !fault.empty())
                 check.Fault(n, std::string(key) + " " + fault);
@@ -181,7 +183,8 @@ int RunCheck(const std::vector<std::string>& argv, bool json) {
         int perBook[BookCount + 1] = {};
         for (int card : m.ParsedDeck) {
             const int book = CardInfo(card).Book;
-            if (book < 1 || book > BookCount) check.Fault(n, "Deck: card " + std::to_string(card) + " is in no spell book");
+            if (book < 1 || book > BookCount)
+                check.Fault(n, "Deck: card " + std::to_string(card) + " is in no spell book");
             else if (++perBook[book] == BookSize + 1)
                 check.Fault(n, "Deck: more than 9 cards in book " + BookName(book));
             cardsPlayed.insert(card);
@@ -200,12 +203,15 @@ int RunCheck(const std::vector<std::string>& argv, bool json) {
             for (int s : occupied)
                 any = any || (vital >> (s - 7) & 1);
             if (!any)
-                check.Fault(n, m.ParsedGoal.Kind == TGoalKind::Towers
-                                   ? "the opponent has no tower: Conditions must place one in SLOT12"
-                                   : "Goal " + m.Goal + ": none of its slots holds a unit at the start");
+                check.Fault(
+                    n, m.ParsedGoal.Kind == TGoalKind::Towers
+                           ? "the opponent has no tower: Conditions must place one in SLOT12"
+                           : "Goal " + m.Goal + ": none of its slots holds a unit at the start");
         }
-        if (m.ParsedGoal.HasDuel()) ++duels;
-        else ++stories;
+        if (m.ParsedGoal.HasDuel())
+            ++duels;
+        else
+            ++stories;
         ++goals[GoalName(m).rfind("SLOTS:", 0) == 0 ? "SLOTS:" : GoalName(m)];
         for (const TRewardItem& r : m.Rewards) {
             if (r.Kind == TRewardKind::Reward) rewardGiven.emplace(r.Value, n);
@@ -247,16 +253,25 @@ int RunCheck(const std::vector<std::string>& argv, bool json) {
         std::printf("goals:");
         for (const auto& [goal, k] : goals)
             std::printf(" %s %d", goal.c_str(), k);
-        std::printf("\nrewards handed out: %zu of %d; cards the hero can own: %zu (campaign cards %d)\n",
-                    rewardGiven.size(), CampaignRewardCount, cardsGiven.size(), campaignCards);
+        std::printf(
+            "\nrewards handed out: %zu of %d; cards the hero can own: %zu (campaign cards %d)\n",
+            rewardGiven.size(), CampaignRewardCount, cardsGiven.size(), campaignCards);
         for (const TMission& m : c.Missions) {
             std::printf("  %3d %-28s %-12s", m.Number, m.Title.c_str(), GoalName(m).c_str());
             for (const TRewardItem& r : m.Rewards) {
                 switch (r.Kind) {
-                    case TRewardKind::Reward: std::printf(" R%d", r.Value); break;
-                    case TRewardKind::Card: std::printf(" %s", CardInfo(r.Value).Name.c_str()); break;
-                    case TRewardKind::RemoveCard: std::printf(" -%d", r.Value); break;
-                    case TRewardKind::HP: std::printf(" HP+%d", r.Value); break;
+                    case TRewardKind::Reward:
+                        std::printf(" R%d", r.Value);
+                        break;
+                    case TRewardKind::Card:
+                        std::printf(" %s", CardInfo(r.Value).Name.c_str());
+                        break;
+                    case TRewardKind::RemoveCard:
+                        std::printf(" -%d", r.Value);
+                        break;
+                    case TRewardKind::HP:
+                        std::printf(" HP+%d", r.Value);
+                        break;
                 }
                 std::printf(";");
             }
@@ -297,7 +312,8 @@ int RunCampaignPlay(const std::vector<std::string>& argv, bool json) {
         throw EBadInput(std::string("usage: orvandel-duel ") + PlayUsage);
     const TCampaign c = Load(args.Positional()[0]);
     const int count = static_cast<int>(c.Missions.size());
-    const int m = static_cast<int>(ParseInteger(args.Positional()[1], "mission", 1, std::max(1, count)));
+    const int m =
+        static_cast<int>(ParseInteger(args.Positional()[1], "mission", 1, std::max(1, count)));
     if (m > count) throw EBadInput("the campaign has no mission " + std::to_string(m));
     const TMission& mission = *c.Mission(m);
     if (!mission.ParsedGoal.HasDuel())
@@ -400,7 +416,8 @@ const char* const CampaignUsage =
     "check FILE | play FILE MISSION --level L --games N [--jobs J] [--seed S] [--turns T]";
 
 int RunCampaign(const std::vector<std::string>& args, bool json) {
-    if (args.empty()) throw EBadInput(std::string("usage: orvandel-duel campaign ") + CampaignUsage);
+    if (args.empty())
+        throw EBadInput(std::string("usage: orvandel-duel campaign ") + CampaignUsage);
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "check") return RunCheck(rest, json);
     if (args[0] == "play") return RunCampaignPlay(rest, json);

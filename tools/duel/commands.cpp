@@ -4,7 +4,8 @@ namespace orv::duel_tool {
 
 const char* const PlayUsage =
     "[--p1 SIDE] [--p2 SIDE] [--brain 1|2] [--seed N] [--games N] [--swap] [--jobs N] [--turns N]";
-const char* const ThinkUsage = "FILE [--level N] [--brain 1|2] [--seed N] [--mission N] [--offset N]";
+const char* const ThinkUsage =
+    "FILE [--level N] [--brain 1|2] [--seed N] [--mission N] [--offset N]";
 
 const std::vector<TCommand>& Commands() {
     static const std::vector<TCommand> commands = {

@@ -95,7 +95,8 @@ uint32_t TMissionGoal::VitalSlots() const {
             return 0x203F;
         case TGoalKind::Slots: {
             uint32_t v = 0x2000;
-            for (int k : Slots) v |= 1u << ((k > 6 ? k - 6 : k) - 1);
+            for (int k : Slots)
+                v |= 1u << ((k > 6 ? k - 6 : k) - 1);
             return v;
         }
         default:
@@ -117,7 +118,8 @@ TMissionGoal ParseGoal(const std::string& text) {
             const int k = ReadNumber(item, 1, SlotCount, "SLOTS: slot");
             const int slot = k > 6 ? k : k + 6;
             bool seen = false;
-            for (int s : g.Slots) seen = seen || s == slot;
+            for (int s : g.Slots)
+                seen = seen || s == slot;
             if (!seen) g.Slots.push_back(slot);
         }
         if (g.Slots.empty()) throw EError("SLOTS: names no slot");
@@ -273,7 +275,8 @@ TCampaign LoadCampaign(const std::string& path, const std::string& keyText) {
         TMission mission;
         mission.Number = m;
         mission.Face = read.Integer("Face", 2);
-        if (mission.Face < 1) read.Fail("Face", "portrait " + std::to_string(mission.Face) + " is below 1");
+        if (mission.Face < 1)
+            read.Fail("Face", "portrait " + std::to_string(mission.Face) + " is below 1");
         mission.Title = read.Text("Title", "");
         mission.Description = read.Text("Description", "");
         mission.MsgAfter = read.Text("msgAfter", "");

@@ -38,8 +38,8 @@ TCardInfo HeroCardFor(const THeroStats& stats);
 void DealHeroBooks(TDuelPlayer& hero, const TPlayerRecord& record, TRandomGenerator& random);
 
 // Prepares the duel of a mission that has one (EError for a deck that cannot
-// be dealt, before anything changes; LoadCampaign refuses such decks): a new duel overwritten with the mission's set-up, the
-// hero entry of the catalogue rebuilt, and the record's working bonuses
+// be dealt, before anything changes; LoadCampaign refuses such decks): a new duel overwritten with
+// the mission's set-up, the hero entry of the catalogue rebuilt, and the record's working bonuses
 // updated. The record also gets the duel and the mission (the caller saves it).
 void SetupMissionDuel(TDuel& duel, const TMission& mission, TPlayerRecord& record,
                       TRandomGenerator& random);
