@@ -9,7 +9,7 @@ $Section Missions
     Opponent    "Grave Robber"
     Goal        "KILLALL"
     Deck        "70,72"
-    Conditions          "SLOT01=137;SLOT02=137;SLOT08=70/2/8;SLOT09=72/1/11;SLOT11=16/2/16;MANA=0,0,0,1,0;MANAGROWTH=0,0,0,0,0"
+    Conditions          "SLOT01=137;SLOT02=137;SLOT08=70/2/8;SLOT09=72/1/11;SLOT10=16/2/18;MANA=0,0,0,2,0;MANAGROWTH=0,0,0,0,0"
     unlocks     "2"
     reveals     ""
     reward      "137"
@@ -71,7 +71,7 @@ $Section Missions
   $Section Mission6
     Title       "The Elven Glade"
     Face        11
-    Description         "The elves of the glade will not let a stranger pass, and their leader, the Thornmother, tests every mage who asks for help. She fights with archers and healers. Beat her fairly, and the dryads of the glade will fight for you."
+    Description         "The elves of the glade will not let a stranger pass, and their leader, the Thornmother, tests every mage who asks for help. She fights with archers and dwarven friends. Beat her fairly, and the dryads of the glade will fight for you."
     msgAfter    "The Thornmother laughs and lowers her bow. 'You will do.' The dryads of the glade join you: grown dryads now, who strike every enemy at once. Your little dryad stays behind with her sisters."
     Opponent    "Thornmother"
     Goal        ""
@@ -85,7 +85,7 @@ $Section Missions
   $Section Mission7
     Title       "The Crossroads"
     Face        31
-    Description         "At the crossroads a herald in black waits for you, with a message from Morvath himself: turn back, or be buried here. The herald commands a small army of the dead, and a dark altar feeds them. Break the herald's tower."
+    Description         "At the crossroads a herald in black waits for you, with a message from Morvath himself: turn back, or be buried here. The herald commands a small army of the dead, and more of them rise at his call. Break the herald's tower."
     msgAfter    "The herald burns to dust, but his message stays with you. The Circle must hear of this. Far to the north goblins have been seen marching south, and they carry black banners."
     Opponent    "Black Herald"
     Goal        ""
@@ -138,7 +138,7 @@ $Section Missions
   $Section Mission11
     Title       "The Fire Gorge"
     Face        17
-    Description         "In the gorge lives Ignar, a fire mage who left the Circle to serve whoever pays him. Morvath pays well. His tower is a Flaming Tower, and his spells burn everything on the field. Keep your creatures alive, and bring his tower down."
+    Description         "In the gorge lives Ignar, a fire mage who left the Circle to serve whoever pays him. Morvath pays well. His tower is a Flaming Tower, and his fire drakes hunt no one but you. Keep your creatures alive, and bring his tower down."
     msgAfter    "Ignar yields. He did not know what Morvath is, he says, and as a token of peace he teaches you the mastery of fire. He also tells you the Lich has sent envoys to the frozen north."
     Opponent    "Ignar the Fire Mage"
     Goal        ""
@@ -208,7 +208,7 @@ $Section Missions
   $Section Mission16
     Title       "The Dwarf Hold"
     Face        25
-    Description         "The dwarves of the hills have closed their gates. Thane Borri will open them to no one: not to the Lich, and not to a mage of the Circle either. Knock on his gate the only way a dwarf respects, and break his fortified tower."
+    Description         "The dwarves of the hills have closed their gates. Thane Borri will open them to no one: not to the Lich, and not to a mage of the Circle either. Knock on his gate the only way a dwarf respects: break the tower over his gate."
     msgAfter    "Borri opens the gate and pours you a mug of ale. 'Stubborn, like a dwarf,' he grumbles. His master gremlin, who repairs anything, will work for you now. The workshops of the hills need help, he says."
     Opponent    "Thane Borri"
     Goal        ""
@@ -370,4 +370,9 @@ $Section Missions
     reward      "HP+5"
     location    "1860,260"
   $EndOfSection
+$EndOfSection
+$Section MapItems
+  Item1    "960,1320"
+  Item2    "1300,560"
+  Item3    "1500,380"
 $EndOfSection

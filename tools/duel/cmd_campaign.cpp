@@ -29,7 +29,7 @@ constexpr int MapWidth = 2048;
 constexpr int MapHeight = 1536;
 // What the map's side panel holds of a description: about ten short lines of
 // the main font in its 260-pixel column.
-constexpr size_t MaxDescriptionLength = 360;
+constexpr size_t MaxDescriptionLength = 330;
 constexpr size_t MaxTitleLength = 32;
 // Campaign cards the hero cannot use (Fire Drake attacks only the hero): an
 // opponent plays them instead of a reward handing them out.
@@ -217,6 +217,11 @@ int RunCheck(const std::vector<std::string>& argv, bool json) {
             if (r.Kind == TRewardKind::Reward) rewardGiven.emplace(r.Value, n);
             if (r.Kind == TRewardKind::Card) cardsGiven.insert(r.Value);
         }
+    }
+    for (size_t i = 0; i < c.MapItems.size(); ++i) {
+        const TMapPoint& p = c.MapItems[i];
+        if (p.X < 0 || p.X >= MapWidth || p.Y < 0 || p.Y >= MapHeight)
+            check.Fault(0, "map item " + std::to_string(i + 1) + " lies off the map");
     }
     for (int r = 1; r <= CampaignRewardCount; ++r)
         if (!rewardGiven.count(r))
