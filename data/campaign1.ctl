@@ -364,7 +364,7 @@ $Section Missions
     Opponent    "Morvath the Lich"
     Goal        ""
     Deck        "70,72,82,84,85,131,132,31"
-    Conditions          "SLOT08=84/4/16;SLOT10=120;SLOT12=80/0/50;MANA=2,2,0,5,0;MANAGROWTH=1,1,0,2,0"
+    Conditions          "SLOT08=84/4/16;SLOT10=120;SLOT12=80/0/44;MANA=2,2,0,5,0;MANAGROWTH=1,1,0,1,0"
     unlocks     ""
     reveals     ""
     reward      "HP+5"
