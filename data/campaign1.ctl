@@ -262,14 +262,14 @@ $Section Missions
     Title       "The Barrow Hills"
     Face        12
     Description         "The old kings of the border sleep in the barrows, or they did, until the Lich woke them. The Barrow King sits in the largest mound with his archers and his dark knights. There is no tower here: destroy every one of them."
-    msgAfter    "The Barrow King returns to his sleep. His archers, freed from the Lich, bow to you: some of them will follow you as skeleton archers. You learn to keep the cold power of death itself."
+    msgAfter    "The Barrow King returns to his sleep. His archers, freed from the Lich, bow to you: some of them will follow you as skeleton archers. You learn to keep the cold power of death itself, and the hills harden your skin."
     Opponent    "Barrow King"
     Goal        "KILLALL"
     Deck        "70,120,84"
     Conditions          "SLOT07=70;SLOT08=84/4/16;SLOT09=70;SLOT11=120;MANA=0,0,0,3,0;MANAGROWTH=0,0,0,1,0"
     unlocks     "21"
     reveals     ""
-    reward      "120;R8"
+    reward      "120;R8;HP+3"
     location    "1010,960"
   $EndOfSection
   $Section Mission21
@@ -367,7 +367,7 @@ $Section Missions
     Conditions          "SLOT08=84/4/16;SLOT10=120;SLOT12=80/0/44;MANA=2,2,0,5,0;MANAGROWTH=1,1,0,1,0"
     unlocks     ""
     reveals     ""
-    reward      "HP+5"
+    reward      ""
     location    "1860,260"
   $EndOfSection
 $EndOfSection
