@@ -73,6 +73,27 @@ void WriteBox(TDXPainter8& p, const std::string& text, const TRect& box, TColor 
     }
 }
 
+// The hero page's paper in a window narrower than the picture: its left part
+// with the name plaque and the part with the heading "Rewards and spells of
+// the hero" (x 558..842 of the picture) side by side, so neither is cut.
+void DrawHeroPaper(TDXPainter8& p, TDxManagedTexture* paper, TPoint at, int width) {
+    const int w = paper->width, h = paper->height;
+    constexpr int HeadingLeft = 550, HeadingRight = 850, PlaqueRight = 320;
+    if (width >= w) {
+        p.DrawImage(at.x, at.y, paper, Plain);
+        return;
+    }
+    int left = width - (w - HeadingLeft);  // the right part runs to the picture's edge
+    int from = HeadingLeft, to = w;
+    if (left < PlaqueRight) {
+        // Too narrow for that: the right part ends after the heading.
+        left = std::max(PlaqueRight, width - (HeadingRight - HeadingLeft));
+        to = std::min(w, HeadingLeft + (width - left));
+    }
+    p.DrawImagePart(at.x, at.y, paper, Plain, {0, 0, left, h});
+    p.DrawImagePart(at.x + left, at.y, paper, Plain, {from, 0, to, h});
+}
+
 }  // namespace
 
 void TCampaignScene::Render() {
@@ -243,7 +264,7 @@ void TCampaignScene::DrawPanel(TDXPainter8& p, const TCampaignLayout& l) {
 void TCampaignScene::DrawHeroPage(TDXPainter8& p, const TCampaignLayout& l, int mx, int my) {
     const TRect& v = l.mapView;
     p.SetClipping(v);
-    if (heroPaper_) p.DrawImage(l.heroPaper.x, l.heroPaper.y, heroPaper_, Plain);
+    if (heroPaper_) DrawHeroPaper(p, heroPaper_, l.heroPaper, v.Width());
     if (LargeFont.font > 0) {
         p.SetFont(LargeFont.font);
         p.TextOut(l.heroName.x, l.heroName.y - p.FontHeight() / 2, PlaqueColor, record_.Name(),
@@ -256,7 +277,7 @@ void TCampaignScene::DrawHeroPage(TDXPainter8& p, const TCampaignLayout& l, int 
 
     // What the rewards give, and how far the campaign has gone.
     std::vector<std::string> lines = HeroAbilityLines(record_);
-    lines.push_back("Missions completed: " + std::to_string(CompletedMissions(campaign_, record_)) +
+    lines.push_back("Missions won: " + std::to_string(CompletedMissions(campaign_, record_)) +
                     " of " + std::to_string(campaign_.Missions.size()));
     std::string stats;
     for (const std::string& line : lines)
