@@ -105,23 +105,36 @@ def campaign(mode):
     W, H = MODES[mode]
     view = (16, 16, W - PAPER_W - 16, H - 16)
     px = W - PAPER_W
-    return {
+    out = {
         "W": W, "H": H,
         "MapView": view,
         "Paper": (px, 0),
-        "Title": (px + 150, 112),
+        "Title": (px + 150, 96),
         "Description": (px + 30, 150, px + 272, H - 250),
         "Rewards": (px + 30, H - 244, px + 272, H - 190),
         "LeftBtn": (px + 60, H - 178, px + 240, H - 138),
-        "Play": (px + 60, H - 128, px + 240, H - 84),
+        "Play": (px + 60, H - 126, px + 240, H - 86),
         "Exit": (px + 60, H - 74, px + 240, H - 34),
         "HeroPaper": (view[0], view[1]),
-        "Hero": (view[0] + 28, view[1] + 60),
-        "HeroName": (view[0] + 178, view[1] + 44),
-        "Skills": (view[0] + 360, view[1] + 70),
-        "SkillsText": (view[0] + 360, view[1] + 290),
-        "Spells": (view[0] + 360, view[1] + 330),
+        "HeroName": (view[0] + 178, view[1] + 30),
     }
+    # The hero page: the hero, his abilities under him, the reward icons and the
+    # five book rows at his right. The narrow window of mode 1 shows him smaller.
+    x0, y0 = view[0], view[1]
+    if view[2] - view[0] < 900:
+        hero = (x0 + 12, y0 + 64, x0 + 12 + 180, y0 + 64 + 252)
+        right = x0 + 196
+    else:
+        hero = (x0 + 28, y0 + 60, x0 + 28 + 300, y0 + 60 + 420)
+        right = x0 + 360
+    out.update({
+        "Hero": hero,
+        "HeroStats": (hero[0], hero[3] + 12, right - 12, view[3] - 16),
+        "Skills": (right, y0 + 70),
+        "SkillsText": (right, y0 + 270, view[2] - 16, y0 + 322),
+        "Spells": (right, y0 + 330),
+    })
+    return out
 
 
 # Places on the campaign map picture: where missions and decorations may go.
