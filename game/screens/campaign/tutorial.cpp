@@ -50,7 +50,7 @@ int FreeSlot(const TDuel& d, std::initializer_list<int> slots) {
 }
 
 int FreeFirstLine(const TDuel& d) {
-    return FreeSlot(d, {2, 1, 3});
+    return FreeSlot(d, {2, 3, 1});
 }
 
 bool AllGrowthOne(const TDuel& d) {
@@ -361,14 +361,15 @@ TTutorialTarget TTutorial::Target(const TDuel& d) const {
     };
     switch (shown_) {
         case HintIntro:
-            for (int s : {9, 8, 7, 11, 10})
+            // Middle and bottom rows first: the pointer has room above them.
+            for (int s : {8, 7, 10, 9, 11, 12})
                 if (d.Slots[s].Occupied() && d.Slots[s].Owner == 1) {
                     slot(s);
                     break;
                 }
             break;
         case HintNumbers:
-            for (int s : {1, 2, 3, 4, 5})
+            for (int s : {2, 3, 5, 1, 4})
                 if (d.Slots[s].Occupied() && d.Slots[s].Owner == 0) {
                     slot(s);
                     break;
@@ -380,7 +381,7 @@ TTutorialTarget TTutorial::Target(const TDuel& d) const {
             break;
         case HintGremlinSlot:
             // Ranged creatures belong in the second line; else any free slot.
-            slot(FreeSlot(d, {4, 5, 2, 1, 3}));
+            slot(FreeSlot(d, {5, 4, 2, 3, 1}));
             break;
         case HintPower:
             t.kind = TTutorialTarget::Powers;

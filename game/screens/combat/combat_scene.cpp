@@ -119,7 +119,7 @@ TDuel RehearsalMissionOne() {
     TMission mission;
     mission.Number = TutorialMission;
     mission.Goal = "KILLALL";
-    mission.Conditions = "SLOT01=137;SLOT03=137;SLOT05=137;SLOT08=70;SLOT09=72;SLOT10=16/2";
+    mission.Conditions = "SLOT01=137;SLOT03=137;SLOT04=137;SLOT08=70;SLOT09=72;SLOT10=16/2";
     mission.Deck = "70,72";
     mission.Opponent = "Necromancer";
     mission.ParsedGoal = ParseGoal(mission.Goal);

@@ -112,10 +112,10 @@ TEST_F(TutorialTest, PickingAndPlacingTheGremlinLeadThroughItsHints) {
     tutorial.CardSelected(TutorialGremlin, now);
     ASSERT_TRUE(Shows(Step(now, true, TutorialGremlin), HintGremlinSlot));
     EXPECT_EQ(tutorial.Target(duel),
-              (TTutorialTarget{TTutorialTarget::Slot, 4, 0}));  // second line
+              (TTutorialTarget{TTutorialTarget::Slot, 5, 0}));  // second line
     EXPECT_FALSE(tutorial.SkipAllowed(duel));
     // Placing it: the news of the attack phase comes while the move plays.
-    duel.MakeMove(TutorialGremlin, 4);
+    duel.MakeMove(TutorialGremlin, 5);
     tutorial.MovePlayed(0, TutorialGremlin, now);
     ASSERT_TRUE(Shows(Step(now + 10, false), HintOneAction));
     EXPECT_TRUE(tutorial.SkipAllowed(duel));

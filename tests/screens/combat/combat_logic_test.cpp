@@ -493,8 +493,8 @@ TEST_F(CombatLogicTest, TheFirstMissionShowsItsHintsAndThePassWaitsForTheirSteps
     logic.Frame();
     ASSERT_EQ(rec.hints.size(), 4u);
     EXPECT_EQ(rec.hints[3], TutorialHints[HintGremlinSlot]);
-    EXPECT_EQ(rec.targets[3], (TTutorialTarget{TTutorialTarget::Slot, 4, 0}));
-    ASSERT_TRUE(logic.ClickSlot(4));
+    EXPECT_EQ(rec.targets[3], (TTutorialTarget{TTutorialTarget::Slot, 5, 0}));
+    ASSERT_TRUE(logic.ClickSlot(5));
     logic.Frame();
     ASSERT_EQ(rec.hints.size(), 5u);
     EXPECT_EQ(rec.hints[4], TutorialHints[HintOneAction]);

@@ -15,10 +15,10 @@
 
 namespace orv::test {
 
-// Peasants in 1, 3 and 5 (slot 2 and 4 free); a Skeleton, a Zombie and the
+// Peasants in 1, 3 and 4 (slots 2 and 5 free); a Skeleton, a Zombie and the
 // catapult (attack 2) on the other side.
 constexpr const char* MissionOneConditions =
-    "SLOT01=137;SLOT03=137;SLOT05=137;SLOT08=70;SLOT09=72;SLOT10=16/2";
+    "SLOT01=137;SLOT03=137;SLOT04=137;SLOT08=70;SLOT09=72;SLOT10=16/2";
 
 inline TDuel MissionOneDuel(const std::string& conditions = MissionOneConditions,
                             uint64_t seed = 1) {
