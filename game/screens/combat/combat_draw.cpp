@@ -66,18 +66,7 @@ void TCombatScene::Render() {
 
 void TCombatScene::DrawDuel(TPainter& p) {
     const int64_t now = TickCount();
-    TPictures& pic = pictures_;
-    if (!pic.firstUse) {
-        pic.firstUse = true;
-        Picture(pic.mana1, "images\\Combat\\mana1", 512);
-        Picture(pic.mana2, "images\\Combat\\mana2", 512);
-        Picture(pic.line1, "images\\Combat\\1st_line", 512);
-        Picture(pic.line2, "images\\Combat\\2nd_line", 512);
-        Picture(pic.battlefield, "images\\Combat\\battlefield", 512);
-        Picture(pic.attackLife, "images\\Combat\\attack_life", 512);
-        Picture(pic.cardGreen, "images\\Combat\\card_green", 512);
-        Picture(pic.cardRed, "images\\Combat\\card_red", 512);
-    }
+    const TPictures& pic = pictures_;
     p.FillRect(0, 0, layout_.width - 1, layout_.height - 1, 0xFF100C14);
     if (pic.background)
         p.DrawImage(layout_.background.x, layout_.background.y, pic.background, Plain);

@@ -26,6 +26,7 @@
 #include "game/screens/campaign/player_file.h"
 #include "game/screens/cards/card_drawing.h"
 #include "game/screens/combat/combat_scene_impl.h"
+#include "game/screens/common/portraits.h"
 #include "game/startup/globals.h"
 #ifdef ORV_COMBAT_HAS_MSGBOX
 #include "game/screens/msgbox/message_scene.h"
@@ -212,6 +213,8 @@ TCombatScene::TCombatScene() : TUIScene("Combat", ""), logic_(*this, DuelOutput(
     LoadBattlefield(1);
     if (FileExists("cardinfo.dat")) LoadCardInfo("cardinfo.dat");
     LoadCardPictures();
+    PutPicturesOnline();
+    PrepareCardPictures({MageTowerCard});
     UpdateLayout();
     theScene = this;
 }
@@ -257,6 +260,41 @@ void TCombatScene::LoadPictures() {
     const char* const books[] = {"", "fire", "ice", "nature", "death", "craft"};
     for (int b = 1; b <= BookCount; ++b)
         Picture(p.books[b], std::string("images\\Combat\\spellbook_") + books[b], PictureReserve);
+    // The pictures of the battlefield and of the duel's pointers come now too:
+    // loaded on the first frame of a duel they stalled it.
+    Picture(p.mana1, "images\\Combat\\mana1", PictureReserve);
+    Picture(p.mana2, "images\\Combat\\mana2", PictureReserve);
+    Picture(p.line1, "images\\Combat\\1st_line", PictureReserve);
+    Picture(p.line2, "images\\Combat\\2nd_line", PictureReserve);
+    Picture(p.battlefield, "images\\Combat\\battlefield", PictureReserve);
+    Picture(p.attackLife, "images\\Combat\\attack_life", PictureReserve);
+    Picture(p.cardGreen, "images\\Combat\\card_green", PictureReserve);
+    Picture(p.cardRed, "images\\Combat\\card_red", PictureReserve);
+    Picture(p.arrow, "images\\Combat\\arrow", PictureReserve);
+    Picture(p.highlight, "images\\Combat\\highlight", PictureReserve);
+    Picture(p.arrow2, "images\\Combat\\arrow2", PictureReserve);
+}
+
+void TCombatScene::PutPicturesOnline() {
+    TDxTextureMan* manager = TextureManager();
+    if (!manager) return;
+    TLockGuard guard(lock_);
+    TPictures& p = pictures_;
+    TDxManagedTexture* all[] = {p.background, p.statusBack, p.statusFront, p.spellbook,
+                                p.spellbookOver, p.enemyStat, p.mana1, p.mana2, p.line1,
+                                p.line2, p.battlefield, p.attackLife, p.cardGreen,
+                                p.cardRed, p.arrow, p.highlight, p.arrow2, p.books[1],
+                                p.books[2], p.books[3], p.books[4], p.books[5]};
+    // Off the frame thread the device copies the pixels now and uploads them
+    // with the next frame, so the first frame of a duel finds them in place.
+    for (TDxManagedTexture* picture : all) {
+        if (!picture) continue;
+        try {
+            manager->MakeOnline(picture);
+        } catch (const std::exception& e) {
+            LogLineAlways("Combat: " + ExceptionMessage(e));
+        }
+    }
 }
 
 void TCombatScene::LoadBattlefield(int n) {
@@ -267,10 +305,32 @@ void TCombatScene::LoadBattlefield(int n) {
         if (*slot && manager) manager->FreeImage(*slot);
         *slot = nullptr;
     }
+    battlefield_ = n;
     const std::string number = std::to_string(n < 1 ? 1 : n);
     Picture(pictures_.background, "images\\Combat\\background" + number, -1);
     Picture(pictures_.statusBack, "images\\Combat\\statusBack" + number, -1);
     Picture(pictures_.statusFront, "images\\Combat\\statusFront" + number, -1);
+}
+
+void TCombatScene::PrepareFirstFrame(const TDuel& duel) {
+    // The units on the board and both portraits: loaded here, on the control
+    // thread, their uploads go with the next frame instead of files being read
+    // while the first frame is drawn.
+    std::vector<int> units;
+    for (int s = 1; s <= SlotCount; ++s)
+        if (duel.Slots[s].Occupied()) units.push_back(duel.Slots[s].Card);
+    PrepareCardPictures(units);
+    TDxTextureMan* manager = TextureManager();
+    if (!manager) return;
+    for (const TDuelPlayer& player : duel.Players) {
+        TDxManagedTexture* face = Portrait(player.Avatar);
+        if (!face) continue;
+        try {
+            manager->MakeOnline(face);
+        } catch (const std::exception& e) {
+            LogLineAlways("Combat: " + ExceptionMessage(e));
+        }
+    }
 }
 
 void TCombatScene::FreePictures() {
@@ -423,13 +483,11 @@ void TCombatScene::Begin(const TDuel& duel, const TDuelSetup& setup, TBrain* opp
         chatOpen_ = false;
     }
     Flush();
-    if (battlefield != 1) LoadBattlefield(battlefield);
-    {
-        TLockGuard guard(lock_);
-        Picture(pictures_.arrow, "images\\Combat\\arrow", PictureReserve);
-        Picture(pictures_.highlight, "images\\Combat\\highlight", PictureReserve);
-        Picture(pictures_.arrow2, "images\\Combat\\arrow2", PictureReserve);
+    if (battlefield != battlefield_) {
+        LoadBattlefield(battlefield);
+        PutPicturesOnline();
     }
+    PrepareFirstFrame(duel);
     PlaceChatBox();
     if (from && from != this && from->status == SceneActive) {
         StartTransition(*this, ScreenTransitionMs, *from);

@@ -96,6 +96,10 @@ private:
     void PlaceChatBox();
     void LoadBattlefield(int n);
     void LoadPictures();
+    // Into video memory ahead of the first duel (the uploads go with the next frame).
+    void PutPicturesOnline();
+    // The card pictures and portraits a duel's first frame draws, ahead of it.
+    void PrepareFirstFrame(const TDuel& duel);
     TDxManagedTexture* Picture(TDxManagedTexture*& slot, const std::string& name, int reserve);
     void FreePictures();
     void UpdateLayout();
@@ -151,8 +155,8 @@ private:
         TDxManagedTexture* arrow = nullptr;
         TDxManagedTexture* highlight = nullptr;
         TDxManagedTexture* arrow2 = nullptr;
-        bool firstUse = false, shown = false;
     } pictures_;
+    int battlefield_ = 0;  // the battlefield set loaded
     std::vector<std::string> missing_;     // pictures not found, logged once
     TCombatUIControl* control_ = nullptr;  // the UI lock guards it
     int freedHook_ = 0;
