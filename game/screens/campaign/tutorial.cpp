@@ -134,6 +134,7 @@ void TTutorial::Begin(int64_t now) {
 void TTutorial::TurnStarted(const TDuel& duel, int64_t now) {
     if (!enabled_ || duel.CurPlayer != 0 || duel.Winner >= 0) return;
     passWinsTurn_ = PassingWins(duel) ? duel.TurnCount : -1;
+    turnStart_ = now;
     const int64_t due = now + TutorialTurnDelayMs;
     switch (duel.TurnCount) {
         case 2:
@@ -305,7 +306,12 @@ std::optional<int> TTutorial::Pick(const TDuel& duel, int64_t now, bool heroToMo
                                     HintCatapult,    HintDryads};
     for (int hint : Order) {
         if (!armed_[hint] || done_[hint] || now < due_[hint]) continue;
-        if ((hint == HintSkip || hint == HintCatapult) && !introDone) continue;
+        // The hints that watch the board wait like those a turn makes due,
+        // so that the turn's own hint comes first.
+        if ((hint == HintSkip || hint == HintCatapult) &&
+            (!introDone || now < turnStart_ + TutorialTurnDelayMs)) {
+            continue;
+        }
         if (Dropped(hint, duel, selected)) {
             done_[hint] = true;
             continue;

@@ -139,6 +139,7 @@ private:
     int stepCard_ = 0;       // the card the current step asks for
     int stepTurn_ = -1;      // the turn (TurnCount) it is for
     int passWinsTurn_ = -1;  // the turn at which passing was found to win
+    int64_t turnStart_ = 0;  // when the hero's turn reached the screen
     bool gremlinPicked_ = false, wallPicked_ = false, gremlinPlayed_ = false;
 };
 

@@ -251,8 +251,11 @@ void TCombatLogic::Surrender() {
 bool TCombatLogic::Undo() {
     if ((moveState_ != msWaiting && moveState_ != msUndoPause) || !autosave_) return false;
     if (!FileExists(autosave_->Path())) return false;
+    const uint16_t turn = duel_.TurnCount;
     const int index = autosave_->TakeBack(duel_);
     if (index < 0) return false;
+    // The record does not hold the turn count: each move counted one.
+    duel_.TurnCount = turn > 0 ? turn - 1 : 0;
     AfterUndo(index);
     return true;
 }
@@ -278,6 +281,8 @@ bool TCombatLogic::UndoMove() {
         const int got = autosave_->TakeBack(record);
         if (got < 0) break;
         restored = record;
+        // The record does not hold the turn count: each move counted one.
+        if (restored.TurnCount > 0) --restored.TurnCount;
         index = got;
         const uint8_t mover = movers.back();
         movers.pop_back();

@@ -120,7 +120,7 @@ TDuel RehearsalMissionOne() {
     TMission mission;
     mission.Number = TutorialMission;
     mission.Goal = "KILLALL";
-    mission.Conditions = "SLOT01=137;SLOT03=137;SLOT04=137;SLOT08=70;SLOT09=72;SLOT10=16/2";
+    mission.Conditions = "SLOT03=137;SLOT04=137;SLOT08=70;SLOT09=72;SLOT10=16/2";
     mission.Deck = "70,72";
     mission.Opponent = "Necromancer";
     mission.ParsedGoal = ParseGoal(mission.Goal);
@@ -280,11 +280,11 @@ void TCombatScene::PutPicturesOnline() {
     if (!manager) return;
     TLockGuard guard(lock_);
     TPictures& p = pictures_;
-    TDxManagedTexture* all[] = {p.background, p.statusBack, p.statusFront, p.spellbook,
-                                p.spellbookOver, p.enemyStat, p.mana1, p.mana2, p.line1,
-                                p.line2, p.battlefield, p.attackLife, p.cardGreen,
-                                p.cardRed, p.arrow, p.highlight, p.arrow2, p.books[1],
-                                p.books[2], p.books[3], p.books[4], p.books[5]};
+    TDxManagedTexture* all[] = {
+        p.background, p.statusBack, p.statusFront, p.spellbook, p.spellbookOver, p.enemyStat,
+        p.mana1,      p.mana2,      p.line1,       p.line2,     p.battlefield,   p.attackLife,
+        p.cardGreen,  p.cardRed,    p.arrow,       p.highlight, p.arrow2,        p.books[1],
+        p.books[2],   p.books[3],   p.books[4],    p.books[5]};
     // Off the frame thread the device copies the pixels now and uploads them
     // with the next frame, so the first frame of a duel finds them in place.
     for (TDxManagedTexture* picture : all) {

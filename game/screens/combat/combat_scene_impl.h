@@ -156,7 +156,7 @@ private:
         TDxManagedTexture* highlight = nullptr;
         TDxManagedTexture* arrow2 = nullptr;
     } pictures_;
-    int battlefield_ = 0;  // the battlefield set loaded
+    int battlefield_ = 0;                  // the battlefield set loaded
     std::vector<std::string> missing_;     // pictures not found, logged once
     TCombatUIControl* control_ = nullptr;  // the UI lock guards it
     int freedHook_ = 0;

@@ -225,7 +225,10 @@ TEST_F(TutorialTest, TheCatapultHintNeedsABuildingOfTheHerosToHit) {
     Turn(12);
     EXPECT_EQ(Step(now + TutorialTurnDelayMs).kind, TTutorialAction::None);
     Put(duel, 2, TutorialWallOfIce);
-    ASSERT_TRUE(Shows(Step(now + TutorialTurnDelayMs + 10), HintCatapult));
+    Turn(14);
+    // Like a turn's own hints, it waits a moment after the turn began.
+    EXPECT_EQ(Step(now + TutorialTurnDelayMs - 1).kind, TTutorialAction::None);
+    ASSERT_TRUE(Shows(Step(now + 1), HintCatapult));
     EXPECT_EQ(tutorial.Target(duel), (TTutorialTarget{TTutorialTarget::Slot, 10, 0}));
 }
 

@@ -543,6 +543,7 @@ TEST_F(CombatLogicTest, UndoTakesBackTheComputersReplyWithThePlayersMove) {
         ASSERT_TRUE(logic.CanUndo());
         ASSERT_TRUE(logic.UndoMove());
         EXPECT_EQ(BuildSaveRecord(logic.Duel()), BuildSaveRecord(before));
+        EXPECT_EQ(logic.Duel().TurnCount, 0);
         EXPECT_EQ(logic.ScreenPlayer(), 0);
         EXPECT_EQ(logic.Display().players[0].powers[1], 10);
         EXPECT_EQ(logic.AutosaveIndex(), 0);
@@ -569,9 +570,11 @@ TEST_F(CombatLogicTest, UndoInHotSeatTakesBackTheLastMoveOnly) {
     Settle();
     ASSERT_TRUE(logic.UndoMove());  // the second player's pass
     EXPECT_EQ(BuildSaveRecord(logic.Duel()), BuildSaveRecord(second));
+    EXPECT_EQ(logic.Duel().TurnCount, 1);
     EXPECT_EQ(logic.ShownPlayer(), 1);
     ASSERT_TRUE(logic.UndoMove());  // and the first one's, while the pause runs
     EXPECT_EQ(BuildSaveRecord(logic.Duel()), BuildSaveRecord(first));
+    EXPECT_EQ(logic.Duel().TurnCount, 0);
     EXPECT_EQ(logic.ShownPlayer(), 0);
     EXPECT_FALSE(logic.CanUndo());
 }
