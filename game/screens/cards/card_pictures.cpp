@@ -72,8 +72,8 @@ TDxManagedTexture* TryLoad(TDxTextureMan& manager, const std::string& name, int 
 bool CellIsBlank(TDxManagedTexture& sheet, int x) {
     const int bytes = BitsPerPixel(sheet.pixelFormat) / 8;
     for (int y = 0; y < SmallCardHeight; ++y) {
-        const uint8_t* row =
-            sheet.data + static_cast<size_t>(y) * sheet.pitch + static_cast<size_t>(x) * bytes;
+        const uint8_t* row = sheet.data + static_cast<size_t>(y) * sheet.pitch +
+                             static_cast<size_t>(x) * bytes;
         for (int i = 0; i < SmallCardCell * bytes; ++i) {
             if (row[i] != SmallSheetFill) return false;
         }
@@ -294,8 +294,7 @@ void PrepareCardPictures(const std::vector<int>& cardIds) {
         all.push_back(pictures.lockMark);
         all.push_back(pictures.sparkles);
     }
-    for (int id : cardIds)
-        all.push_back(cards::Medium(id));
+    for (int id : cardIds) all.push_back(cards::Medium(id));
     for (TDxManagedTexture* picture : all) {
         if (!picture) continue;
         try {
@@ -327,8 +326,8 @@ TDxManagedTexture* MakeGreyPicture(TDxTextureMan& manager, TDxManagedTexture& pi
     picture.Lock(0);
     grey->Lock(0);
     for (int y = 0; y < picture.height; ++y) {
-        const auto* from =
-            reinterpret_cast<const uint8_t*>(picture.data) + static_cast<size_t>(y) * picture.pitch;
+        const auto* from = reinterpret_cast<const uint8_t*>(picture.data) +
+                           static_cast<size_t>(y) * picture.pitch;
         auto* to = reinterpret_cast<uint8_t*>(grey->data) + static_cast<size_t>(y) * grey->pitch;
         for (int x = 0; x < picture.width; ++x) {
             uint32_t p;

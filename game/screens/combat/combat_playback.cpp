@@ -32,8 +32,7 @@ int SignedByte(uint8_t b) {
 
 std::string JoinNames(const std::vector<int>& cards) {
     std::string text;
-    for (int c : cards)
-        text += (text.empty() ? "" : ", ") + CardName(c);
+    for (int c : cards) text += (text.empty() ? "" : ", ") + CardName(c);
     return text;
 }
 
@@ -41,87 +40,52 @@ std::string JoinNames(const std::vector<int>& cards) {
 
 std::string TCombatLogic::DamagePhrase(int style, int amount, const std::string& target) {
     switch (style) {
-        case 1:
-            return "to all enemies";
-        case 2:
-            return "to all creatures and buildings";
-        case 3:
-            return "to the 1-st defence line";
-        case 4:
-            return "to opponent's tower";
-        case 5:
-            return "to all, except opponent's tower";
-        case 6:
-            return "to non-ice creatures and buildings";
-        case 7:
-            return "to all opponent's creatures";
-        case 8:
-            return "to all enemies except the tower";
-        case 9:
-            return "to all buildings";
-        case 10:
-            return "to all undead creatures";
-        case 11:
-            return "to all, except the towers";
-        case 12:
-            return "to player's tower";
-        case 13:
-            return std::to_string(amount) + " HP";
-        case 14:
-            return "to " + target;
-        case 15:
-            return "to the 2-nd defence line";
-        case 16:
-            return "to all nearby creatures";
-        case 17:
-            return "to all opponent's creatures, uxcept undead ones";
-        case 18:
-            return "to the nearest creature or building";
-        case 19:
-            return "to all creatures, except undead ones";
-        default:
-            return "";
+        case 1: return "to all enemies";
+        case 2: return "to all creatures and buildings";
+        case 3: return "to the 1-st defence line";
+        case 4: return "to opponent's tower";
+        case 5: return "to all, except opponent's tower";
+        case 6: return "to non-ice creatures and buildings";
+        case 7: return "to all opponent's creatures";
+        case 8: return "to all enemies except the tower";
+        case 9: return "to all buildings";
+        case 10: return "to all undead creatures";
+        case 11: return "to all, except the towers";
+        case 12: return "to player's tower";
+        case 13: return std::to_string(amount) + " HP";
+        case 14: return "to " + target;
+        case 15: return "to the 2-nd defence line";
+        case 16: return "to all nearby creatures";
+        case 17: return "to all opponent's creatures, uxcept undead ones";
+        case 18: return "to the nearest creature or building";
+        case 19: return "to all creatures, except undead ones";
+        default: return "";
     }
 }
 
 std::string TCombatLogic::HealPhrase(int style, const std::string& source,
                                      const std::string& target) {
     switch (style) {
-        case 1:
-            return "ice creatures and buildings";
-        case 2:
-            return "all allies";
-        case 3:
-            return "player's tower";
-        case 4:
-            return target;
-        case 5:
-            return source;
-        case 6:
-            return "ally creatures";
-        case 7:
-            return "player's buildings";
-        case 8:
-            return "all undead creatures";
-        default:
-            return "";
+        case 1: return "ice creatures and buildings";
+        case 2: return "all allies";
+        case 3: return "player's tower";
+        case 4: return target;
+        case 5: return source;
+        case 6: return "ally creatures";
+        case 7: return "player's buildings";
+        case 8: return "all undead creatures";
+        default: return "";
     }
 }
 
 std::string TCombatLogic::PowerName(int book) {
     switch (book) {
-        case 1:
-            return "Fire Power";
-        case 2:
-            return "Ice Power";
-        case 3:
-            return "Nature Power";
-        case 4:
-            return "Death Power";
-        case 5:
-            return "Craft Power";
-        default:
-            return "powers";
+        case 1: return "Fire Power";
+        case 2: return "Ice Power";
+        case 3: return "Nature Power";
+        case 4: return "Death Power";
+        case 5: return "Craft Power";
+        default: return "powers";
     }
 }
 
@@ -136,8 +100,7 @@ void TCombatLogic::AddToDisplayBook(int player, int card) {
     entry.card = card;
     entry.cost = CardInfo(card).Cost & 0xFF;
     entry.pos = 0;
-    for (const TBookCard& c : cards)
-        entry.pos = std::max(entry.pos, c.pos + 1);
+    for (const TBookCard& c : cards) entry.pos = std::max(entry.pos, c.pos + 1);
     cards.push_back(entry);
     ArrangeBook(cards);
 }
@@ -233,8 +196,7 @@ void TCombatLogic::ApplyEffect(const TEffect& e) {
         }
         case efCardsRevealed: {
             std::vector<int> cards(bytes.begin(), bytes.end());
-            for (int c : cards)
-                AddToDisplayBook(mover, c);
+            for (int c : cards) AddToDisplayBook(mover, c);
             output_.Signal("Sound\\Play\\NewCards", 0);
             // The names of another player's cards stay hidden.
             const bool own = LocalHuman(mover);
