@@ -62,6 +62,11 @@ void TCombatScene::Render() {
         }
     }
     TUIScene::Render();
+    // The tutorial's pointer goes over the buttons it may point at.
+    if (TPainter* p = Painter()) {
+        TLockGuard guard(lock_);
+        DrawHintPointer(*p, TickCount());
+    }
 }
 
 void TCombatScene::DrawDuel(TPainter& p) {
@@ -78,7 +83,6 @@ void TCombatScene::DrawDuel(TPainter& p) {
     DrawLog(p);
     DrawBottom(p, now);
     DrawAnimations(p, now);
-    DrawHintPointer(p, now);
 }
 
 void TCombatScene::DrawBattlefield(TPainter& p, int64_t now) {
@@ -352,12 +356,20 @@ TPoint TCombatScene::HintPlace(const TRect& target, int height) const {
 void TCombatScene::DrawHintPointer(TPainter& p, int64_t now) {
     TDxManagedTexture* arrow = pictures_.arrow2;
     if (!arrow || logic_.HintShown() < 0) return;
-    const TRect r = TargetRect(logic_.HintTarget());
+    const TTutorialTarget target = logic_.HintTarget();
+    const TRect r = TargetRect(target);
     if (r.Width() <= 0) return;
     // The tip (at the picture's bottom middle) bobs just off the target's
-    // edge: above it, or below it pointing up where there is no room above.
+    // edge: above it, below it pointing up where there is no room above, or
+    // left of a button so that the buttons above stay readable.
     const float bob = static_cast<float>(6 * Pulse(now, 900));
     const float half = arrow->height / 2.0f;
+    if (target.kind == TTutorialTarget::SkipButton) {
+        const float y = static_cast<float>(r.top + r.bottom) / 2;
+        p.DrawRotScaled(r.left + 4 - half - bob, y, 1.0f, 1.0f, static_cast<float>(-M_PI / 2),
+                        arrow, Plain);
+        return;
+    }
     const float x = static_cast<float>(r.left + r.right) / 2;
     const bool above = r.top >= arrow->height;
     const float y = above ? r.top + 6 - half - bob : r.bottom - 6 + half + bob;

@@ -115,12 +115,15 @@ void SaveTipsOff() {
 
 // A stand-in for the campaign's first mission, for developers and headless
 // runs before the campaign screens exist: a new hero's books and Peasants
-// against undead and a catapult.
-TDuel RehearsalMissionOne() {
+// against undead and a catapult; nearEnd: one weak Skeleton left to an
+// opponent without power.
+TDuel RehearsalMissionOne(bool nearEnd) {
     TMission mission;
     mission.Number = TutorialMission;
     mission.Goal = "KILLALL";
-    mission.Conditions = "SLOT03=137;SLOT04=137;SLOT08=70;SLOT09=72;SLOT10=16/2";
+    mission.Conditions =
+        nearEnd ? "SLOT03=137;SLOT04=137;SLOT09=70/3/2;MANA=0,0,0,0,0;MANAGROWTH=0,0,0,0,0"
+                : "SLOT03=137;SLOT04=137;SLOT08=70;SLOT09=72;SLOT10=16/2";
     mission.Deck = "70,72";
     mission.Opponent = "Necromancer";
     mission.ParsedGoal = ParseGoal(mission.Goal);
@@ -673,7 +676,7 @@ void TCombatScene::OnEvent(const std::string& eventName, TEventTag tag) {
             if (!DebugMode) return;
             TCampaignDuel campaign;
             campaign.mission = TutorialMission;
-            StartCampaignDuel(RehearsalMissionOne(), campaign, FindUIScene("MainMenu"));
+            StartCampaignDuel(RehearsalMissionOne(tag == 2), campaign, FindUIScene("MainMenu"));
         } else if (n == "COMBAT\\DEBUG\\VSCOMPUTER" || n == "COMBAT\\DEBUG\\HOTSEAT") {
             // Developers (and headless runs) start a duel without the menus.
             if (!DebugMode) return;
