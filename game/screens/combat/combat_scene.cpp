@@ -701,10 +701,24 @@ void TCombatScene::OnEvent(const std::string& eventName, TEventTag tag) {
 
 void TCombatScene::OnKey(TEventTag tag) {
     try {
-        TBasicGame* host = GameHost();
-        if (host && host->TopScene() != this) return;
         const uint8_t scan = static_cast<uint8_t>(tag & 0xFF);
         const uint8_t shift = static_cast<uint8_t>((tag >> 8) & 0xFF);
+        // A hint's box leaves the keys to the duel; Enter and Escape close it as OK does.
+        bool hint = false;
+#ifdef ORV_COMBAT_HAS_MSGBOX
+        hint = HintBoxShown();
+#endif
+        TBasicGame* host = GameHost();
+        const TGameScene* top = host ? host->TopScene() : this;
+#ifdef ORV_COMBAT_HAS_MSGBOX
+        if (hint && top == MessageScene()) top = this;
+#endif
+        if (top != this) return;
+        if (hint && !chatOpen_ && !(shift & CtrlBit) &&
+            (scan == ScanEscape || scan == ScanEnter || scan == ScanPadEnter)) {
+            orv::Signal("UI\\MsgBox\\Btn1\\Click", 0);
+            return;
+        }
         bool remote;
         {
             TLockGuard guard(lock_);
