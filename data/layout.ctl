@@ -92,7 +92,7 @@ $Section Combat
       Cards5    (582, 280)
       CardPitch         47
     $EndOfSection
-    Log         (510, 352, 1010, 632)
+    Log         (510, 352, 1010, 608)
     LogOnline           (510, 352, 1010, 455)
     LogLineHeight       19
     ChatList    (510, 459, 1010, 544)
@@ -100,7 +100,7 @@ $Section Combat
     StatusBar           (-168, 636)
     InfoPlate           (292, 640, 892, 768)
     CardInfo    (320, 647)
-    Buttons     (908, 642, 1012, 762)
+    Buttons     (908, 614, 1012, 762)
     TurnBanner          (12, 650, 280, 758)
   $EndOfSection
   $Section Mode2
@@ -190,7 +190,7 @@ $Section Combat
       Cards5    (830, 288)
       CardPitch         47
     $EndOfSection
-    Log         (758, 360, 1258, 664)
+    Log         (758, 360, 1258, 640)
     LogOnline           (758, 360, 1258, 463)
     LogLineHeight       19
     ChatList    (758, 467, 1258, 576)
@@ -198,7 +198,7 @@ $Section Combat
     StatusBar           (-40, 668)
     InfoPlate           (420, 672, 1020, 800)
     CardInfo    (448, 679)
-    Buttons     (1164, 674, 1268, 794)
+    Buttons     (1164, 646, 1268, 794)
     TurnBanner          (12, 682, 408, 790)
   $EndOfSection
   $Section Mode3
@@ -288,7 +288,7 @@ $Section Combat
       Cards5    (918, 280)
       CardPitch         47
     $EndOfSection
-    Log         (846, 352, 1346, 632)
+    Log         (846, 352, 1346, 608)
     LogOnline           (846, 352, 1346, 455)
     LogLineHeight       19
     ChatList    (846, 459, 1346, 544)
@@ -296,7 +296,7 @@ $Section Combat
     StatusBar           (0, 636)
     InfoPlate           (460, 640, 1060, 768)
     CardInfo    (488, 647)
-    Buttons     (1244, 642, 1348, 762)
+    Buttons     (1244, 614, 1348, 762)
     TurnBanner          (12, 650, 448, 758)
   $EndOfSection
 $EndOfSection
@@ -427,12 +427,13 @@ $Section Windows
     Size        (675, 479)
     ResLeft     (346, 132, 382, 172)
     ResRight    (494, 132, 530, 172)
-    Fullscreen          (352, 192, 380, 220)
-    SoundScroll         (338, 244, 538, 264)
-    SoundEnabled        (568, 240, 596, 268)
-    MusicScroll         (338, 294, 538, 314)
-    MusicEnabled        (568, 290, 596, 318)
-    ShowTips    (352, 340, 380, 368)
+    Fullscreen          (352, 186, 380, 214)
+    SoundScroll         (338, 232, 538, 252)
+    SoundEnabled        (568, 228, 596, 256)
+    MusicScroll         (338, 276, 538, 296)
+    MusicEnabled        (568, 272, 596, 300)
+    ShowTips    (352, 316, 380, 344)
+    UndoInCampaign      (352, 356, 380, 384)
     OK          (262, 398, 414, 442)
   $EndOfSection
   $Section Help
@@ -496,10 +497,11 @@ $Section Windows
     Clear       (-346, -33, -266, -5)
   $EndOfSection
   $Section Combat
-    Size        (104, 120)
-    Options     (0, 0, 104, 28)
-    Help        (0, 30, 104, 58)
-    Menu        (0, 60, 104, 88)
-    Skip        (0, 90, 104, 118)
+    Size        (104, 148)
+    Undo        (0, 0, 104, 28)
+    Options     (0, 30, 104, 58)
+    Help        (0, 60, 104, 88)
+    Menu        (0, 90, 104, 118)
+    Skip        (0, 120, 104, 148)
   $EndOfSection
 $EndOfSection
