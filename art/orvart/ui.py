@@ -318,7 +318,7 @@ def options():
     d.add(plaque(d, W / 2, 40, 240, 38, "Options", 20))
     rows = [("Resolution", c["ResLeft"][1] + 24), ("Full screen", c["Fullscreen"][1] + 14),
             ("Sound volume", c["SoundScroll"][1] + 10), ("Music volume", c["MusicScroll"][1] + 10),
-            ("Show tips", c["ShowTips"][1] + 14)]
+            ("Show tips", c["ShowTips"][1] + 14), ("Undo in campaign", c["UndoInCampaign"][1] + 14)]
     for s, yy in rows:
         d.add(label(312, yy + 6, s, 17))
         d.add(line(110, yy + 14, 312, yy + 14, stroke="#7d5b30", stroke_opacity=0.3))

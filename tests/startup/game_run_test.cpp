@@ -60,11 +60,8 @@ close
     }
     // The typed query and its answer, one after the other.
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(ShowDebugInfo\?\r\n[0-9:. ]+ 0\r\n)"))) << log;
-    // No thread fell silent, no lock wait ran out, no thread ended without leaving the table.
-    for (const char* bad : {"does not respond", "CRITICAL SECTIONS", "Critical section timeout",
-                            "unregistered at its end", "Error in", "Global error"}) {
-        EXPECT_EQ(log.find(bad), std::string::npos) << bad << "\n" << log;
-    }
+    // No lock wait ran out, no thread ended without leaving the table, nothing failed.
+    EXPECT_EQ(test::LogFaults(log), "") << log;
     // F11, then the typed command: two numbered pictures of the frame with the console on it.
     const std::string shots = root + "/xdg/Orvandel/Screenshots/";
     for (const char* name : {"screenshot0001.png", "screenshot0002.png"}) {

@@ -185,13 +185,16 @@ click left
 waitfor UI\NewGame\Play\Click
 waitfor Engine\EffectDone
 wait 500
-# Each player passes once, then Menu leaves the duel for the main menu.
+# Each player passes, then Menu leaves the duel for the main menu. Skip is
+# pressed a few times, a while apart: a press while the last move still plays
+# does nothing.
 move 960 746
 click left
-wait 3000
-move 960 746
+wait 2500
 click left
-wait 3000
+wait 2500
+click left
+wait 2500
 move 960 716
 click left
 waitfor UI\Combat\Menu\Click

@@ -13,6 +13,9 @@
 #ifdef ORV_HAVE_SCREEN_COMBAT
 #include "game/screens/combat/duel_start.h"
 #endif
+#ifdef ORV_HAVE_SCREEN_CAMPAIGN
+#include "game/screens/campaign/campaign_scenes.h"
+#endif
 #ifdef ORV_HAVE_SCREEN_LOBBY
 #include "game/screens/lobby/lobby_scene.h"
 #endif
@@ -119,8 +122,19 @@ void StartHotSeatGame(const TPlayerSide& first, const TPlayerSide& second) {
 }
 
 void StartCampaignGame(int heroSlot) {
+#ifdef ORV_HAVE_SCREEN_CAMPAIGN
+    TMainMenuScene* menu = MainMenuScene();
+    if (!menu || !CampaignScene()) {
+        Missing("The campaign");
+        return;
+    }
+    // The campaign's duels are played by the campaign's kind of opponent.
+    CreateComputerOpponent(true);
+    ShowCampaign(heroSlot, *menu);
+#else
     (void)heroSlot;
     Missing("The campaign");
+#endif
 }
 
 std::optional<TUnfinishedDuel> FindUnfinishedDuel() {

@@ -175,8 +175,9 @@ TEST_F(NewGameTest, ThePasswordReachesNoEventConsoleOrSettings) {
     Close();
     EXPECT_EQ(Saved().find(password), std::string::npos);
     for (int64_t n = 1; n <= ConsoleLineCount(); ++n) {
-        if (const std::optional<TConsoleLine> line = ConsoleLine(n))
-            EXPECT_EQ(line->text.find(password), std::string::npos) << line->text;
+        const std::optional<TConsoleLine> line = ConsoleLine(n);
+        EXPECT_EQ(line ? line->text.find(password) : std::string::npos, std::string::npos)
+            << (line ? line->text : "");
     }
 }
 
