@@ -107,7 +107,8 @@ public:
     ~TNewGameScene() override;
 
     // Ignored while the window slides or is shown: slides the window in and
-    // reads the heroes, portraits, names and the last way to play.
+    // reads the heroes, portraits, names and the last way to play; once a run
+    // it offers to continue a duel the game left undecided (autosave).
     void ShowNewGame();
 
     // Moves the window as the slides go (also in Render) and freezes it at
