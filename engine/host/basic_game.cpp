@@ -135,7 +135,9 @@ void TBasicGame::FrameThreadMain() {
             Signal("Engine\\AfterMainLoop");
             // Parked until Stop; queued events that still arrive are dropped.
             while (!stopRequested_) {
-                ReportAlive();
+                // The control thread tears the program down meanwhile, busy
+                // for long at times: this thread no longer watches it.
+                ReportAliveQuietly();
                 ProcessQueuedEvents();
                 SleepMs(20);
             }

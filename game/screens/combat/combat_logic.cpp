@@ -101,9 +101,13 @@ void TCombatLogic::StartPresentation() {
     output_.Signal("Sound\\PlayMusic\\Combat" + std::to_string(track), 1);
     out_.Clear();
     SyncDisplay();
-    // The shown books are those of a person at this computer: player 0 unless
-    // player 0 is not one (an online duel where this side moves second).
-    shownPlayer_ = LocalHuman(0) || !LocalHuman(1) ? 0 : 1;
+    // The shown books are those of a person at this computer: the player to
+    // move when both are (hot seat), else player 0 unless player 0 is not one
+    // (an online duel where this side moves second).
+    if (LocalHuman(0) && LocalHuman(1))
+        shownPlayer_ = duel_.CurPlayer & 1;
+    else
+        shownPlayer_ = LocalHuman(0) || !LocalHuman(1) ? 0 : 1;
     received_.reset();
     selected_ = 0;
     hoverBook_ = 0, hoverIndex_ = -1, hoverSlot_ = 0, hoverCard_ = 0;

@@ -1005,13 +1005,11 @@ std::optional<TDuel> UnfinishedDuel() {
     if (!FileExists(path)) return std::nullopt;
     const int records = TAutosave(path).RecordCount();
     // The last record that reads whole (a write cut short by a crash leaves
-    // the one before it). A hot-seat duel is taken up where the first player
-    // is to move: the screen starts a hot-seat duel with that player's books.
+    // the one before it).
     for (int i = records - 1; i >= 0; --i) {
         TDuel duel;
         if (!LoadRecord(duel, path, i * AutosaveStride)) continue;
         if (!Continuable(duel)) return std::nullopt;
-        if (duel.Players[1].Controller == HumanController && duel.CurPlayer != 0 && i > 0) continue;
         return duel;
     }
     return std::nullopt;

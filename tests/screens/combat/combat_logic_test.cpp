@@ -286,6 +286,20 @@ TEST_F(CombatLogicTest, HotSeatHandsTheBooksOver) {
     EXPECT_EQ(logic.ShownPlayer(), 0);
 }
 
+// A hot-seat duel taken up where the second player is to move shows that
+// player's books, so someone can act.
+TEST_F(CombatLogicTest, HotSeatStartsWithTheBooksOfThePlayerToMove) {
+    TDuel d = Board();
+    GiveCards(d, 1, {FireRain});
+    d.CurPlayer = 1;
+    Start(d, dmHotSeat);
+    EXPECT_EQ(logic.ShownPlayer(), 1);
+    EXPECT_TRUE(logic.CanAct());
+    ASSERT_TRUE(logic.Skip());
+    Settle();
+    EXPECT_EQ(logic.ShownPlayer(), 0);
+}
+
 TEST_F(CombatLogicTest, AgainstTheComputerItsMoveComesFromTheWorkerAndIsPlayed) {
     TDuel d = Board(1);
     GiveCards(d, 1, {Warrior});

@@ -100,13 +100,12 @@ TEST_F(UnfinishedDuelTest, TheLastWholeRecordIsTheDuelToContinue) {
     EXPECT_FALSE(UnfinishedDuel());
 }
 
-TEST_F(UnfinishedDuelTest, AHotSeatDuelIsTakenUpWhereTheFirstPlayerIsToMove) {
+TEST_F(UnfinishedDuelTest, AHotSeatDuelIsTakenUpWithWhoeverIsToMove) {
     const TDuel d = Dealt(HumanController);
     Save(d, 2);  // the second record: the second player to move
     std::optional<TDuel> found = UnfinishedDuel();
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->CurPlayer, 0);
-    EXPECT_EQ(found->Players[0].Powers[1], d.Players[0].Powers[1]);  // the dealt duel
+    EXPECT_EQ(found->CurPlayer, 1);
     Save(d, 3);  // the third: the first player to move again, a turn later
     found = UnfinishedDuel();
     ASSERT_TRUE(found);
