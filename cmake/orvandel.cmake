@@ -59,10 +59,18 @@ function(orv_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# orv_tool(NAME SOURCES ... [DEPS ...]): a command-line program.
+# The version every program prints with --version, from the project version
+# (one place: the top CMakeLists.txt), as "orvandel/version.h".
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in
+               ${CMAKE_BINARY_DIR}/generated/orvandel/version.h @ONLY)
+add_library(orv_version INTERFACE)
+target_include_directories(orv_version INTERFACE ${CMAKE_BINARY_DIR}/generated)
+
+# orv_tool(NAME SOURCES ... [DEPS ...]): a program (the game, the server, a tool),
+# which knows the version.
 function(orv_tool name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} orv_version)
 endfunction()

@@ -14,6 +14,7 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/platform/net/udp_socket.h"
+#include "orvandel/version.h"
 #include "server/account_store.h"
 #include "server/lobby_server.h"
 #include "server/server_config.h"
@@ -38,6 +39,7 @@ void PrintHelp() {
         "      make the data folder DIR: settings (lobbyd.ctl), the server's key pair\n"
         "      (server.key, readable by its owner only), the database (lobby.db), and\n"
         "      server.cfg, which is printed: players put it beside their game.\n"
+        "  orvandel-lobbyd --help | --version\n"
         "  orvandel-lobbyd DIR [--port N] [--verbose]\n"
         "      serve on UDP port N (default: lobbyd.ctl, 4996) until SIGINT or SIGTERM.\n"
         "      The log goes to standard error and DIR/lobbyd.log (the last one is kept\n"
@@ -104,6 +106,9 @@ int main(int argc, char** argv) {
         try {
             if (a == "--help" || a == "-h") {
                 PrintHelp();
+                return 0;
+            } else if (a == "--version") {
+                std::fputs(VersionLine("orvandel-lobbyd").c_str(), stdout);
                 return 0;
             } else if (a == "--init") {
                 initDir = value("a folder");

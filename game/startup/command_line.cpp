@@ -1,7 +1,7 @@
 #include "game/startup/command_line.h"
 
 #include "engine/core/text_utils.h"
-#include "game/startup/version.h"
+#include "orvandel/version.h"
 
 namespace orv {
 
@@ -42,7 +42,8 @@ std::string CommandLineUsage() {
     return "usage: orvandel [--data DIR] [-FULLSCREEN] [-DBG] [-V<groups>] [--check] [--input "
            "FILE]\n"
            "       orvandel --help | --version\n"
-           "  --data DIR    run with DIR as the working folder (default: the program's folder)\n"
+           "  --data DIR    run with DIR as the working folder (default: the program's folder\n"
+           "                when it holds game.ctl, else share/orvandel beside its bin/)\n"
            "  -FULLSCREEN   full screen, whatever game.ctl says\n"
            "  -DBG          debug mode\n"
            "  -V<groups>    extra log groups: 1-9, A-F, or * for all (2, 6 and 8 are always on)\n"
@@ -54,7 +55,7 @@ std::string CommandLineUsage() {
 }
 
 std::string VersionText() {
-    return std::string("orvandel ") + ProgramVersion + "\n";
+    return VersionLine("orvandel");
 }
 
 }  // namespace orv

@@ -3,7 +3,8 @@
 //   -V<groups>    extra log groups ("1".."9", "A".."F", "*")
 //   -FULLSCREEN   full screen, whatever game.ctl says
 //   -DBG          debug mode
-//   --data DIR    the working folder (default: the executable's folder)
+//   --data DIR    the working folder (default: the executable's folder when it
+//                 holds game.ctl, else share/orvandel beside the executable's bin/)
 //   --check       the program body only: folders, log, game.ctl, screen mode
 //   --input FILE  an input script played into the window after loading
 //   --help        what the options are; --version  the program's version
@@ -20,7 +21,7 @@ struct TCommandLine {
     bool debug = false;
     bool help = false;
     bool version = false;
-    std::string dataFolder;  // "" for the executable's folder
+    std::string dataFolder;  // "" to find the data beside the executable
     bool check = false;
     std::string inputScript;  // "" for none
     std::string error;        // a usage problem, "" when there is none

@@ -30,27 +30,58 @@ std::string UserGameFolder() {
     return JoinPath(UserDataHome(), "Orvandel/");
 }
 
-// The working folder: --data, or the program's own folder.
-void SetWorkingFolder(const TCommandLine& cmd) {
-    const std::string folder = cmd.dataFolder.empty() ? ExecutableFolder() : cmd.dataFolder;
+// The game's data installed beside the program: share/orvandel next to its bin/.
+std::string InstalledDataFolder() {
+    return std::filesystem::path(ExecutableFolder() + "../share/orvandel/")
+        .lexically_normal()
+        .string();
+}
+
+// The working folder: --data; else the program's own folder when it holds
+// game.ctl (the game kept in one folder); else the installed data beside its
+// bin/, whatever the prefix. Returns true for the installed data, which
+// belongs to the package manager and is never written to.
+bool SetWorkingFolder(const TCommandLine& cmd) {
+    std::string folder = cmd.dataFolder;
+    bool installed = false;
+    if (folder.empty()) {
+        folder = ExecutableFolder();
+        if (!FileExists(folder + "game.ctl")) {
+            if (!FileExists(InstalledDataFolder() + "game.ctl")) {
+                throw EFatalError("No game data: neither " + folder + " nor " +
+                                  InstalledDataFolder() + " holds game.ctl (give --data DIR)");
+            }
+            folder = InstalledDataFolder();
+            installed = true;
+        }
+    }
     if (::chdir(folder.c_str()) != 0) {
         throw EFatalError("Cannot use the folder " + folder + ": " + std::strerror(errno));
     }
+    return installed;
 }
 
-// A working folder that cannot be written sends the log, the working
-// copy of game.ctl and the Inf folder to the user's data folder.
-void WriteTest() {
-    if (FILE* f = std::fopen("writetest", "wb")) {
-        std::fclose(f);  // left in place
-        return;
+// A working folder that cannot be written (or the installed data) sends the
+// log, the working copy of game.ctl and the Inf folder to the user's data folder.
+void WriteTest(bool installed) {
+    if (!installed) {
+        if (FILE* f = std::fopen("writetest", "wb")) {
+            std::fclose(f);  // left in place
+            return;
+        }
     }
     BaseFolder = UserGameFolder();
     MakeDirectories(BaseFolder);
     MakeDirectories(BaseFolder + "Inf");
     MakeDirectories(BaseFolder + "Saves");
     ReadOnlyFileMode = true;
-    CopyFileNoOverwrite("game.ctl", BaseFolder + "game.ctl");  // never over an existing copy
+    // Never over an existing copy. The copy takes the options, so it is writable
+    // even when the installed file is read-only.
+    if (CopyFileNoOverwrite("game.ctl", BaseFolder + "game.ctl")) {
+        std::error_code ec;
+        std::filesystem::permissions(BaseFolder + "game.ctl", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ec);
+    }
 }
 
 // The screen mode and full screen from game.ctl, the desktop and -FULLSCREEN.
@@ -70,8 +101,7 @@ void ChooseScreenMode(const TCommandLine& cmd) {
 }  // namespace
 
 void RunProgramBody(const TCommandLine& cmd) {
-    SetWorkingFolder(cmd);
-    WriteTest();
+    WriteTest(SetWorkingFolder(cmd));
     StartLog(BaseFolder + "Game.log");
     SetLogCaching(false, false, false);
     LogGroupsText = cmd.logGroups;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "game/startup/version.h"
+#include "orvandel/version.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_folder.h"
 
@@ -176,6 +176,87 @@ TEST_F(ProgramTest, WithoutDataTheProgramsOwnFolderIsTheWorkingFolder) {
         {copy, "--check"}, {"XDG_DATA_HOME=" + xdg, "SDL_VIDEODRIVER=offscreen"}, root);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(fs::exists(install + "/Game.log"));
+}
+
+// The program as a package installs it: prefix/bin/orvandel and its data in
+// prefix/share/orvandel, read-only as a package manager leaves it.
+class InstalledProgramTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        prefix = root + "/prefix";
+        shared = prefix + "/share/orvandel";
+        fs::create_directories(prefix + "/bin");
+        fs::create_directories(shared);
+        // The program's own path decides where it looks; a hard link is that path
+        // without a copy (a copy where the build folder's file system cannot link).
+        exe = prefix + "/bin/orvandel";
+        std::error_code ec;
+        fs::create_hard_link(ORVANDEL_EXE, exe, ec);
+        if (ec) fs::copy_file(ORVANDEL_EXE, exe);
+    }
+    void InstallData() {
+        WriteFile(shared + "/game.ctl", GameCtl(3, false));
+        chmod((shared + "/game.ctl").c_str(), 0444);
+        chmod(shared.c_str(), 0555);
+    }
+    test::TProcessResult RunInstalled(std::vector<std::string> args = {}) {
+        args.insert(args.begin(), {exe, "--check"});
+        return test::RunProcess(args, {"XDG_DATA_HOME=" + xdg, "SDL_VIDEODRIVER=offscreen"}, root);
+    }
+
+    std::string prefix, shared, exe;
+};
+
+// Without --data the installed program finds share/orvandel beside its bin/, and
+// never writes there (not even as root): the log and a writable working copy of
+// game.ctl live in the user's data folder.
+TEST_F(InstalledProgramTest, FindsItsDataBesideItsBinFolderAndWorksFromTheUserFolder) {
+    InstallData();
+    test::TProcessResult r = RunInstalled();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string data = xdg + "/Orvandel/";
+    const std::string log = ReadFile(data + "Game.log");
+    EXPECT_NE(log.find("Working folder: " + shared + ", base folder: " + data), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Screen mode 3 (1360x768)"), std::string::npos) << log;
+    EXPECT_EQ(ReadFile(data + "game.ctl"), GameCtl(3, false));
+    struct stat st {};
+    ASSERT_EQ(stat((data + "game.ctl").c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IWUSR) << std::oct << st.st_mode;
+    EXPECT_FALSE(fs::exists(shared + "/writetest"));
+    EXPECT_FALSE(fs::exists(shared + "/Game.log"));
+}
+
+TEST_F(InstalledProgramTest, DataBesideTheProgramOrGivenWithDataWinsOverTheInstalledData) {
+    InstallData();
+    struct Case {
+        std::string ownFolderCtl;  // game.ctl in bin/, "" for none
+        std::vector<std::string> args;
+        std::string workingFolder, log;
+    } cases[] = {
+        {"", {"--data", install}, install, install + "/Game.log"},
+        {GameCtl(1, false), {}, prefix + "/bin", prefix + "/bin/Game.log"},
+    };
+    for (const Case& c : cases) {
+        if (!c.ownFolderCtl.empty()) WriteFile(prefix + "/bin/game.ctl", c.ownFolderCtl);
+        test::TProcessResult r = RunInstalled(c.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string log = ReadFile(c.log);
+        EXPECT_NE(
+            log.find("Working folder: " + c.workingFolder + ", base folder: (working folder)"),
+            std::string::npos)
+            << log;
+    }
+}
+
+TEST_F(InstalledProgramTest, WithoutDataAnywhereItSaysWhereItLookedAndWhatToDo) {
+    test::TProcessResult r = RunInstalled();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("No game data: neither " + prefix + "/bin/ nor " + shared +
+                         "/ holds game.ctl (give --data DIR)"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(ProgramTest, FailuresEndWithOneClearLineAndExitCodeOne) {

@@ -5,6 +5,7 @@
 #include "engine/core/exceptions.h"
 #include "engine/core/files.h"
 #include "engine/core/text_utils.h"
+#include "orvandel/version.h"
 
 namespace orv {
 namespace {
@@ -21,6 +22,7 @@ const char* Usage =
     "  convert IN OUT --text|--binary  writes IN to OUT in the other form (included files\n"
     "                                  are left as they are)\n"
     "  --key TEXT                      the key of a binary file made with one\n"
+    "  --help | --version              this text, or the program's version\n"
     "KEY is a path in the file (options\\vidmode) or a full key (game.ctl:\\options\\vidmode),\n"
     "in any case. Exit code 0 on success, 1 with one line on standard error otherwise.\n";
 
@@ -138,6 +140,10 @@ int Run(std::vector<std::string> args, std::ostream& out) {
     if (args.empty()) throw TToolError{"no command (see orvandel-ctl --help)"};
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         out << Usage;
+        return 0;
+    }
+    if (args[0] == "--version") {
+        out << VersionLine("orvandel-ctl");
         return 0;
     }
     const std::string key = TakeKeyOption(args);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/exceptions.h"
+#include "orvandel/version.h"
 #include "tools/duel/cli.h"
 #include "tools/duel/commands.h"
 
@@ -14,7 +15,8 @@ namespace {
 void PrintHelp() {
     std::printf(
         "orvandel-duel: deal, inspect and play Orvandel duels.\n\n"
-        "usage: orvandel-duel COMMAND [ARGS] [--json]\n\n");
+        "usage: orvandel-duel COMMAND [ARGS] [--json]\n"
+        "       orvandel-duel --help | --version\n\n");
     for (const TCommand& c : Commands())
         std::printf("  %-8s %s\n           %s\n", c.name, c.usage, c.summary);
     std::printf(
@@ -37,6 +39,9 @@ int main(int argc, char** argv) {
             json = true;
         else if (a == "--help" || a == "-h") {
             PrintHelp();
+            return 0;
+        } else if (a == "--version") {
+            std::fputs(orv::VersionLine("orvandel-duel").c_str(), stdout);
             return 0;
         } else
             rest.push_back(a);

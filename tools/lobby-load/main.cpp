@@ -31,6 +31,7 @@
 #include "engine/net/network.h"
 #include "engine/platform/net/udp_socket.h"
 #include "game/lobby/headless_player.h"
+#include "orvandel/version.h"
 #include "server/account_store.h"
 #include "server/password_hasher.h"
 #include "server/server_config.h"
@@ -111,7 +112,8 @@ void Usage() {
         "usage: orvandel-lobby-load [--clients N] [--duels D] [--seconds S] [--chat R]\n"
         "                           [--logins K] [--hash-threads T] [--send-budget B]\n"
         "                           [--port P] [--data DIR] [--per-socket C] [--threads W]\n"
-        "                           [--lobbyd PATH]\n\n"
+        "                           [--lobbyd PATH]\n"
+        "       orvandel-lobby-load --help | --version\n\n"
         "Makes DIR (default: a new folder under /tmp) with N accounts, starts the server\n"
         "on UDP port P of 127.0.0.1, logs in N players (K at a time), keeps D duels going\n"
         "for S seconds while the other players send R chat lines a second in all, then\n"
@@ -571,6 +573,9 @@ int main(int argc, char** argv) {
             };
             if (a == "--help" || a == "-h") {
                 Usage();
+                return 0;
+            } else if (a == "--version") {
+                std::fputs(VersionLine("orvandel-lobby-load").c_str(), stdout);
                 return 0;
             } else if (a == "--clients") {
                 o.clients = static_cast<int>(Number(value(), 2, 3900, a));

@@ -5,6 +5,7 @@
 
 #include "engine/core/exceptions.h"
 #include "engine/core/files.h"
+#include "orvandel/version.h"
 #include "tools/mkfont/font_maker.h"
 
 namespace {
@@ -18,7 +19,7 @@ const char* const Help =
     "  --border N        N empty rows above and below the cell, 0..3 (default 0)\n"
     "  --hinting MODE    light (default), normal or none\n"
     "  --gamma G         coverage c becomes c^(1/G) before it is cut, 0.25..4 (default 1)\n"
-    "  --help            this text\n";
+    "  --help            this text; --version  the program's version\n";
 
 int Fail(const std::string& why) {
     std::fprintf(stderr, "orvandel-mkfont: %s\n", why.c_str());
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
         std::string v;
         if (a == "--help" || a == "-h") {
             std::fputs(Help, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::fputs(orv::VersionLine("orvandel-mkfont").c_str(), stdout);
             return 0;
         } else if (a == "--mono") {
             options.monospaced = true;

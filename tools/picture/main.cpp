@@ -15,6 +15,7 @@
 #include "engine/render/picture_file.h"
 #include "engine/render/pixel_convert.h"
 #include "engine/render/png_reader.h"
+#include "orvandel/version.h"
 #include "tools/picture/demo_scene.h"
 #ifdef ORV_PICTURE_FONTS
 #include "tools/picture/font_demo.h"
@@ -27,10 +28,12 @@ const char* const Usage =
     "usage: orvandel-picture info FILE\n"
     "       orvandel-picture convert IN OUT.tga\n"
     "       orvandel-picture demo -o OUT.tga [--size WxH] [--data DIR]\n"
+    "       orvandel-picture --help | --version\n"
     "info tells a picture's kind, size, pixel format and mipmap levels; convert writes any\n"
     "picture the game reads (TGA, DDS, PVR, JPEG with its .raw alpha, PNG, text pictures)\n"
     "as a TGA; demo draws the painter's test scene offscreen (no display needed), with a\n"
-    "line of each of the game's fonts from DIR/game.ctl (default: the source tree's data).\n";
+    "line of each of the game's fonts from DIR/game.ctl (default: the installed game's data\n"
+    "in share/orvandel beside this program's bin/, else the source tree's data).\n";
 
 const char* KindName(int kind) {
     switch (kind) {
@@ -195,12 +198,17 @@ int main(int argc, char** argv) {
         std::fputs(Usage, stdout);
         return 0;
     }
+    if (args[0] == "--version") {
+        std::fputs(VersionLine("orvandel-picture").c_str(), stdout);
+        return 0;
+    }
     try {
         if (args[0] == "info" && args.size() == 2) return Info(args[1]);
         if (args[0] == "convert" && args.size() == 3) return Convert(args[1], args[2]);
         if (args[0] == "demo") {
             std::string out;
-            std::string data = ORV_PICTURE_DATA;
+            const std::string installed = ExecutableFolder() + "../share/orvandel";
+            std::string data = FileExists(installed + "/game.ctl") ? installed : ORV_PICTURE_DATA;
             int width = 640, height = 480;
             for (size_t i = 1; i < args.size(); ++i) {
                 if (args[i] == "-o" && i + 1 < args.size()) {
