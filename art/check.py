@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that every picture the screens, the start-up and the card drawing name exists
 under data/ (found as the game finds it: without regard to case, an extension-less name
-as .dds, .tga, .jpg, .txt or .png) and has the size the screens draw it at.
+as .dds, .tga, .jpg, .txt or .png) and has the size the screens draw it at, and that the
+desktop icon in packaging/icons/ is there at each of its sizes.
 
     check.py [--data DIR]      exit 0 when all is well, 1 with one line per fault"""
 import argparse
@@ -193,6 +194,23 @@ def main():
             n += 1
         if n - 1 < 38:
             print("only %d portraits without a gap; the computer levels need 38" % (n - 1))
+            faults += 1
+    # the desktop icon: the scalable master and a render at each size the icon theme asks for
+    from orvart import icon
+    icons = os.path.join(a.data, "..", "packaging", "icons")
+    checked += 1
+    if not os.path.isfile(os.path.join(icons, icon.NAME + ".svg")):
+        print("missing: packaging/icons/%s.svg" % icon.NAME)
+        faults += 1
+    for n in icon.SIZES:
+        name = "packaging/icons/%s-%d.png" % (icon.NAME, n)
+        checked += 1
+        s = size_of(os.path.join(icons, "%s-%d.png" % (icon.NAME, n)))
+        if s is None:
+            print("missing: " + name)
+            faults += 1
+        elif s != (n, n):
+            print("%s: %dx%d, expected %dx%d" % (name, s[0], s[1], n, n))
             faults += 1
     print("check-art: %d pictures checked, %d faults" % (checked, faults))
     return 1 if faults else 0
