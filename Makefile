@@ -1,12 +1,15 @@
 # The two set-up commands of the README, and a few shortcuts.
-#   make run   installs what is missing, builds the game (Release) and runs it with data/
-#   make test  installs what is missing, builds with the sanitizers, runs every test,
-#              and checks that the Release build (game, tools, benchmarks) builds too
+#   make run      installs what is missing, builds the game (Release) and runs it with data/
+#   make test     installs what is missing, builds with the sanitizers, runs every test,
+#                 checks that the Release build (game, tools, benchmarks) builds too, and
+#                 installs that build into a temporary prefix and checks it works installed
+#   make package  the Debian packages orvandel and orvandel-lobbyd in build/package, checked
+#                 by lintian and unpacked and checked as the installed game
 JOBS  ?= $(shell nproc)
 CMAKE ?= cmake
 GEN   := -G Ninja
 
-.PHONY: run test deps release asan bench content-check clean
+.PHONY: run test deps release asan bench content-check install-check package clean
 
 deps:
 	./scripts/install-deps
@@ -26,6 +29,26 @@ test: asan
 	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
 	$(MAKE) content-check
 	$(MAKE) release
+	$(MAKE) install-check
+
+# The Release build installed into a temporary prefix, as a player gets it (no new build).
+install-check:
+	tests/startup/install-check --build build/release
+
+# A Release build of its own with Debian's hardening flags and the game in /usr/games, its
+# packages made by CPack, lintian (no error allowed), and the unpacked packages checked as
+# the installed game.
+package: deps
+	$(CMAKE) -S . -B build/package $(GEN) -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF \
+	  -DORV_BUILD_BENCH=OFF -DORV_GAMES_DIR=games \
+	  -DCMAKE_C_FLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
+	$(CMAKE) --build build/package -j $(JOBS)
+	rm -f build/package/*.deb
+	cd build/package && cpack
+	lintian --fail-on error --info build/package/*.deb
+	tests/startup/install-check --debs build/package
 
 # The content made by scripts: every picture and sound the game names is there and in order,
 # and data/lookup.dat is the table scripts/build-lookup makes.
