@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/clock.h"
+#include "engine/core/timing.h"
 #include "engine/core/exceptions.h"
 #include "engine/core/files.h"
 #include "engine/core/lock.h"
@@ -220,8 +221,12 @@ void CreateScenes(TDXGame8& host) {
     steps.loadPortraits = LoadPortraitsStep;
     steps.loaded = [&host] {
         host.ToggleCursor(CursorClock, false);
-        TUILock lock;
-        if (TUIControl* menu = FindControl("MainMenu\\Menu")) menu->visible = true;
+        {
+            TUILock lock;
+            if (TUIControl* menu = FindControl("MainMenu\\Menu")) menu->visible = true;
+        }
+        LogLine("Main menu ready " + std::to_string(MillisecondsSinceStart()) +
+                " ms after the start");
     };
     BuildScenes(GameSceneTable(), steps);
 }
