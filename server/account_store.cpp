@@ -41,6 +41,10 @@ CREATE TABLE IF NOT EXISTS duels (
   started INTEGER NOT NULL,
   ended INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS bans (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id),
+  since INTEGER NOT NULL
+);
 )sql";
 
 const char* const AccountColumns =
@@ -227,6 +231,12 @@ TLevelUpdate TAccountStore::RecordDuel(const TDuelResult& r) {
         throw;
     }
     return update;
+}
+
+bool TAccountStore::IsBanned(int32_t id) {
+    TStatement s(db_, "SELECT 1 FROM bans WHERE account_id = ?");
+    s.Bind(1, id);
+    return s.Step();
 }
 
 int64_t TAccountStore::AccountCount() {

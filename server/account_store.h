@@ -67,6 +67,9 @@ public:
     // accounts in the same transaction. Returns the levels after it.
     TLevelUpdate RecordDuel(const TDuelResult& result);
 
+    // The operator banned the account (orvandel-lobbyd DIR account ban).
+    bool IsBanned(int32_t id);
+
     int64_t AccountCount();
     int64_t DuelCount();
     // The stored duels, oldest first (tools and tests).

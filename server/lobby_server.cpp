@@ -362,6 +362,13 @@ void TLobbyServer::FinishJobs() {
 }
 
 void TLobbyServer::CompleteLogin(TSession& s, const TAccount& account) {
+    // An account the operator banned is refused as a wrong login, at each new login.
+    if (store_.IsBanned(account.id)) {
+        s.phase = TSession::Fresh;
+        s.accountId = 0;
+        ServerLog("Login refused: " + account.login + " is banned");
+        return Answer(s, lobby_msg::Login, leWrongLogin);
+    }
     if (TSession* old = SessionOf(account.id); old && old != &s) {
         Error(*old, leLoggedInElsewhere);
         CloseSession(*old, "logged in elsewhere");

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/net/udp_socket.h"
 #include "orvandel/version.h"
+#include "server/account_admin.h"
 #include "server/account_store.h"
 #include "server/lobby_server.h"
 #include "server/server_config.h"
@@ -39,11 +41,15 @@ void PrintHelp() {
         "      make the data folder DIR: settings (lobbyd.ctl), the server's key pair\n"
         "      (server.key, readable by its owner only), the database (lobby.db), and\n"
         "      server.cfg, which is printed: players put it beside their game.\n"
-        "  orvandel-lobbyd --help | --version\n"
         "  orvandel-lobbyd DIR [--port N] [--verbose]\n"
         "      serve on UDP port N (default: lobbyd.ctl, 4996) until SIGINT or SIGTERM.\n"
         "      The log goes to standard error and DIR/lobbyd.log (the last one is kept\n"
-        "      as lobbyd.log.1); --verbose adds the network layer's lines to the file.\n\n"
+        "      as lobbyd.log.1); --verbose adds the network layer's lines to the file.\n"
+        "  orvandel-lobbyd DIR account list | add NAME PW | passwd NAME PW | ban NAME\n"
+        "                              | unban NAME | delete NAME\n"
+        "      the accounts, also while the server runs (a ban holds from the next\n"
+        "      login); PW - reads the password from standard input.\n"
+        "  orvandel-lobbyd --help | --version\n\n"
         "Exit status 0 on success, 1 on bad input or a failure to start.\n");
 }
 
@@ -94,6 +100,11 @@ int Serve(const std::string& dir, int portOverride, bool verbose) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The operator's account commands: orvandel-lobbyd DIR account ...
+    if (args.size() >= 2 && args[1] == "account") {
+        return RunAccountCommand(args[0], {args.begin() + 2, args.end()}, std::cin, std::cout,
+                                 std::cerr);
+    }
     std::string initDir, dir, host;
     uint16_t port = 0;
     bool verbose = false;

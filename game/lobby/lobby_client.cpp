@@ -99,6 +99,11 @@ void TLobbyClient::SetSettings(TControlFile* settings) {
     options_.settings = settings;
 }
 
+void TLobbyClient::SetServerConfigPath(const std::string& path) {
+    TLockGuard guard(lock_);
+    options_.serverConfigPath = path;
+}
+
 TNetwork& TLobbyClient::Network() const {
     return options_.network ? *options_.network : DefaultNetwork();
 }

@@ -131,10 +131,12 @@ public:
 
     // Set up by the program before the first connect: the screens' hooks
     // (empty ones keep what is there), the digest of lookup.dat once the main
-    // menu has read it, and game.ctl for "Player\LastLogin".
+    // menu has read it, game.ctl for "Player\LastLogin", and where server.cfg
+    // lies (beside the working copy of game.ctl).
     void SetHooks(const TLobbyHooks& hooks);
     void SetLookupDigest(const TLookupDigest& digest);
     void SetSettings(TControlFile* settings);
+    void SetServerConfigPath(const std::string& path);
 
     // ---- operations ----
     // Connects (three requests within 5200 ms); false with a message box and

@@ -232,8 +232,9 @@ void CreateScenes(TDXGame8& host) {
 }
 
 // The program's lobby client: its messages go to the game's message box, a
-// login is kept in game.ctl, the digest of lookup.dat goes with the login,
-// and a new account's login goes into the new-game window.
+// login is kept in game.ctl, server.cfg is read beside it, the digest of
+// lookup.dat goes with the login, and a new account's login goes into the
+// new-game window.
 void ConnectLobbyClient() {
     TLobbyClient& client = LobbyClient();
     TLobbyHooks hooks;
@@ -249,6 +250,9 @@ void ConnectLobbyClient() {
 #endif
     client.SetHooks(hooks);
     client.SetSettings(&GameControlFile());
+    // Where game.ctl's working copy is: the working folder, or the user's data
+    // folder for a read-only installation.
+    client.SetServerConfigPath(BaseFolder + "server.cfg");
 }
 
 void Shutdown(std::unique_ptr<TDXGame8>& host) {
