@@ -219,12 +219,14 @@ std::string ValueText(const TCtlValue& value) {
     // A listing keeps one value on one line: line breaks are shown as \r and \n.
     auto escaped = [](const std::string& s) {
         std::string out;
-        for (char c : s) out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+        for (char c : s)
+            out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
         return out;
     };
     TCtlValue shown = value;
     shown.text = escaped(value.text);
-    for (std::string& item : shown.items) item = escaped(item);
+    for (std::string& item : shown.items)
+        item = escaped(item);
     std::string line, done;
     AppendValue(shown, "", false, line, done);
     return line;
@@ -252,14 +254,16 @@ void ReadCtlText(const std::string& data, TCtlTree& file, const TCtlReadContext&
     std::vector<std::string> lines;
     // Editors on other systems often save a byte order mark; it is not part of the first line.
     const size_t first = data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    for (size_t start = first; start <= data.size();) {
-        size_t end = data.find('\n', start);
+    // A line ends at LF, CR LF or a lone CR, so that no line keeps a line break
+    // the writer would have to mangle. A final line end starts no further line,
+    // and an empty file has no lines at all.
+    for (size_t start = first; start < data.size();) {
+        size_t end = data.find_first_of("\r\n", start);
         if (end == std::string::npos) end = data.size();
         lines.push_back(TrimText(data.substr(start, end - start)));
         start = end + 1;
+        if (end + 1 < data.size() && data[end] == '\r' && data[end + 1] == '\n') ++start;
     }
-    // A final line break does not start another (empty) line.
-    if (!data.empty() && data.back() == '\n') lines.pop_back();
 
     std::vector<TCtlTree*> sections{&file};
     for (size_t i = 0; i < lines.size(); ++i) {
