@@ -144,6 +144,10 @@ std::string DuelRecordError(const TDuel& d) {
         for (int b = 1; b <= BookCount; ++b) {
             if (p.TopIndex[b] < -1 || p.TopIndex[b] >= BookSize)
                 return who + "visible part of book " + std::to_string(b);
+            // Powers grow every turn: a power near the end of its range would overflow.
+            if (p.Powers[b] < -RecordPowerLimit || p.Powers[b] > RecordPowerLimit)
+                return who + "power " + std::to_string(p.Powers[b]) + " of book " +
+                       std::to_string(b);
             for (int i = 0; i < BookSize; ++i) {
                 const int card = p.Books[b][i];
                 if (card > LastCardId) return who + "card " + std::to_string(card);

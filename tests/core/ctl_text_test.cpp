@@ -196,6 +196,28 @@ TEST(CtlText, LineEndsAndEmptyFilesRoundTrip) {
     }
 }
 
+// Files found by fuzzing that read but did not write back: control characters
+// inside a name or at the start of a section or include name, and a first name
+// that begins with the bytes of a byte order mark.
+TEST(CtlText, WhatReadsWritesBackEqual) {
+    struct Case {
+        std::string text, described;
+    };
+    const Case cases[] = {
+        {"E\x18" "9", "E\x18" "9=4:<>\n"},
+        {"$Section \x01s\n  x 1\n$EndOfSection\n",
+         "[\x01s] T.CTL:\\\x01S\nx=2:1\n[/\x01s]\n"},
+        {std::string("\0\xEF\xBB\xBF", 4), "\xEF\xBB\xBF=4:<>\n"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFx 1", "\xEF\xBB\xBFx=2:1\n"},
+    };
+    for (const Case& c : cases) {
+        auto t = Read(c.text);
+        ASSERT_EQ(Describe(*t), c.described);
+        const std::string written = WriteCtlText(*t);
+        EXPECT_EQ(Describe(*Read(written)), c.described) << written;
+    }
+}
+
 TEST(CtlText, AStrayEndOfSectionEndsTheFile) {
     auto t = Read("a 1\n$EndOfSection\nb 2\n");
     EXPECT_EQ(Describe(*t), "a=2:1\n");

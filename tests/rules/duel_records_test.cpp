@@ -28,7 +28,7 @@ TDuel Distinct() {
     d.Create(random);
     TDuelPlayer& p = d.Players[1];
     p.Powers[3] = -2;  // kept as stored, even when the rules never make it
-    p.Powers[5] = 0x01020304;
+    p.Powers[5] = 0x000F0304;
     p.Growth[2] = 9;
     p.EnchantCount = 2;
     p.Enchantments[1] = 61;
@@ -204,6 +204,8 @@ TEST(DuelRecords, DamagedRecordsAreRefused) {
         {"slot owner", 460 + 8 * 5 + 1, 2},
         {"book card", 4 + 3, 147},
         {"card of another book", 4 + 4 * 9 + 3, 1},
+        // Found by fuzzing: the growth of such a power overflowed.
+        {"power", 232 + 164 + 3, 0x7F},
         {"visible part", 4 + 90, 9},
         {"enchantment count", 232 + 189, 7},
         {"enchantment id", 232 + 190, 0},
