@@ -19,7 +19,17 @@ namespace {
 
 constexpr int MostPlies = 12;
 
+// Records hold powers up to RecordPowerLimit; a duel loaded near that limit
+// may grow past it in play (real duels stay in the hundreds).
+bool PowersInRecordRange(const TDuel& d) {
+    for (const TDuelPlayer& p : d.Players)
+        for (int b = 1; b <= BookCount; ++b)
+            if (p.Powers[b] < -RecordPowerLimit || p.Powers[b] > RecordPowerLimit) return false;
+    return true;
+}
+
 void CheckRoundTrip(const TDuel& d) {
+    if (!PowersInRecordRange(d)) return;
     const auto save = BuildSaveRecord(d);
     TDuel back = d;
     try {

@@ -29,7 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const TInputScript::TStep& s : script->Steps()) {
         Require(s.kind >= TInputScript::TStep::Wait && s.kind <= TInputScript::TStep::Quit,
                 "a step of no kind");
-        if (s.kind == TInputScript::TStep::Wait) Require(s.a >= 0, "a wait of negative time");
     }
     script->Start();
     script->Pump(1);

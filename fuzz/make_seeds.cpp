@@ -1,8 +1,9 @@
 // fuzz_make_seeds ROOT: writes the seed corpora under ROOT/fuzz/corpus/, one
 // folder per target: files of data/ and of the test fixtures, and records
 // and message lists our own encoders write. Seeds kept beside them (minimised
-// inputs of faults once found, named "regression-*") are left alone; every
-// other file of a corpus folder is written afresh.
+// inputs of faults once found, named "regression-*") are left alone, but for
+// the few regression records written here; every other file of a corpus
+// folder is written afresh.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -364,6 +365,18 @@ void Fonts() {
 void DuelRecords() {
     Fresh("duel_records");
     const std::string moves = "\x00\x03\x07\x01\x05\x02\x09\x04\x00\x06\x08\x02";
+    {
+        // A Fire card in the Craft book, in view: offered as a move the rules refused.
+        TRandomGenerator random(7);
+        TDuel d;
+        d.Create(random);
+        d.Players[0].Books[5][3] = 1;
+        d.Players[0].TopIndex[5] = 3;
+        Seed("duel_records", "regression-foreign-book-card",
+             std::string(1, '\0') + Bytes(BuildSaveRecord(d)) + moves);
+        Seed("duel_records", "regression-foreign-book-card-online",
+             std::string(1, '\2') + Bytes(BuildStartRecord(d, 0)));
+    }
     for (uint64_t seed : {1u, 7u, 42u}) {
         TRandomGenerator random(seed);
         TDuel d;

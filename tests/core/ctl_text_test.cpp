@@ -204,9 +204,11 @@ TEST(CtlText, WhatReadsWritesBackEqual) {
         std::string text, described;
     };
     const Case cases[] = {
-        {"E\x18" "9", "E\x18" "9=4:<>\n"},
-        {"$Section \x01s\n  x 1\n$EndOfSection\n",
-         "[\x01s] T.CTL:\\\x01S\nx=2:1\n[/\x01s]\n"},
+        {"E\x18"
+         "9",
+         "E\x18"
+         "9=4:<>\n"},
+        {"$Section \x01s\n  x 1\n$EndOfSection\n", "[\x01s] T.CTL:\\\x01S\nx=2:1\n[/\x01s]\n"},
         {std::string("\0\xEF\xBB\xBF", 4), "\xEF\xBB\xBF=4:<>\n"},
         {"\xEF\xBB\xBF\xEF\xBB\xBFx 1", "\xEF\xBB\xBFx=2:1\n"},
     };
