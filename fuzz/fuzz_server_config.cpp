@@ -37,8 +37,7 @@ void Settings(const std::string& text) {
         return;  // damaged input ends in an error of ours
     }
     // ServerConfigText writes the host between quotes without doubling a quote
-    // inside it (reported; the server's files are not mended here): such a host
-    // is no address anyway.
+    // inside it, so such a host does not read back; no address holds one.
     if (config.host.find('"') != std::string::npos) return;
     TServerConfig back;
     try {
