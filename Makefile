@@ -1,15 +1,23 @@
 # The two set-up commands of the README, and a few shortcuts.
 #   make run      installs what is missing, builds the game (Release) and runs it with data/
 #   make test     installs what is missing, builds with the sanitizers, runs every test,
-#                 checks that the Release build (game, tools, benchmarks) builds too, and
-#                 installs that build into a temporary prefix and checks it works installed
+#                 replays every fuzz corpus, checks that the Release build (game, tools,
+#                 benchmarks) builds too, and installs that build into a temporary prefix and
+#                 checks it works installed
+#   make fuzz     builds the fuzz targets (clang) and runs each for FUZZ_TIME seconds
+#                 (default 60); FUZZ_TARGETS="ctl_text net" runs only those
 #   make package  the Debian packages orvandel and orvandel-lobbyd in build/package, checked
 #                 by lintian and unpacked and checked as the installed game
 JOBS  ?= $(shell nproc)
 CMAKE ?= cmake
 GEN   := -G Ninja
 
-.PHONY: run test deps release asan bench content-check install-check package clean
+FUZZ_TIME ?= 60
+FUZZ_TARGETS ?=
+FUZZ_JOBS ?=
+fuzz_jobs = $(if $(FUZZ_JOBS),--jobs $(FUZZ_JOBS))
+
+.PHONY: run test deps release asan bench content-check fuzz fuzz-replay install-check package clean
 
 deps:
 	./scripts/install-deps
@@ -28,6 +36,7 @@ run: release
 test: asan
 	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
 	$(MAKE) content-check
+	$(MAKE) fuzz-replay
 	$(MAKE) release
 	$(MAKE) install-check
 
@@ -57,6 +66,14 @@ content-check: deps
 	./scripts/check-audio --quiet
 	python3 -m unittest discover -s audio/tests
 	./scripts/build-lookup --check
+
+# Every fuzz target over its seed corpus, then a fixed number of mutations: an input
+# that once failed fails the build again.
+fuzz-replay: deps
+	./scripts/run-fuzz --replay $(fuzz_jobs)
+
+fuzz: deps
+	./scripts/run-fuzz --time $(FUZZ_TIME) $(fuzz_jobs) $(FUZZ_TARGETS)
 
 bench: release
 	./scripts/run-bench

@@ -26,6 +26,7 @@
 #include "engine/platform/window/window_layer.h"
 #include "engine/render/dx_common.h"
 #include "engine/render/fonts/font_slots.h"
+#include "engine/render/fonts/inline_pictures.h"
 #include "engine/render/texture_manager.h"
 #include "engine/script/command_processor.h"
 #include "engine/script/console.h"
@@ -188,6 +189,7 @@ void LoadBasics(TDXGame8& host) {
     if (!painter) throw EError("No painter");
     LoadGameFonts(GameControlFile(), *painter);
     RegisterCursorImages();
+    RegisterInlinePictureDrawer();
     for (const TCursorEntry& c : GameCursors)
         host.RegisterCursor(c.id, c.priority, c.image);
     AddEventHandler("UI\\Cursor", OnCursor, EventImmediate);
