@@ -132,7 +132,8 @@ TEST_F(AsyncTasksTest, ATaskPastItsTimeIsToldToStopReportedFailedAndItsLateResul
     }));
     gate.Open();
     const int32_t next = tasks.Run(WaitForGate, reinterpret_cast<intptr_t>(&gate), "AI", 0);
-    ASSERT_TRUE(Eventually([&] { return tasks.Result(next) == 7; }));
+    // The done event follows the result.
+    ASSERT_TRUE(Eventually([&] { return tasks.Result(next) == 7 && Done().size() >= 2; }));
     tasks.Watchdog();
     EXPECT_EQ(tasks.Result(id), AsyncFailed);
     EXPECT_EQ(Done().size(), 2u);  // the second task's only
