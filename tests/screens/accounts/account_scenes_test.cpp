@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -49,9 +50,18 @@ protected:
         RunEffect(*newAcc);
         return side;
     }
-    // Moves the network until the account task has ended.
+    // Moves the network until the account task has ended. The task waits in
+    // real time (its connection's polls, a pause before it sends), so the
+    // network moves at a real pace meanwhile: one 10 ms loop per real
+    // millisecond. Loops at full speed would spend the server's minute for
+    // a login before the task had sent anything.
     void FinishTask() {
-        ASSERT_TRUE(harness->LoopUntil([&] { return !newAcc->Creating(); }, 20000));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (newAcc->Creating() && std::chrono::steady_clock::now() < end) {
+            harness->Loop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(newAcc->Creating());
         if (worker.joinable()) worker.join();
         Queued();
         RunEffect(*newAcc);
@@ -89,9 +99,7 @@ protected:
         Signal("UI\\ViewAcc\\UpdatePlrInfo", 0);  // what the lobby makes of it
         Queued();
     }
-    int32_t IdOf(const std::string& login) {
-        return harness->store.FindByLogin(login)->id;
-    }
+    int32_t IdOf(const std::string& login) { return harness->store.FindByLogin(login)->id; }
 
     std::unique_ptr<TNewAccScene> newAcc;
     std::unique_ptr<TViewAccScene> viewAcc;
