@@ -55,18 +55,19 @@ TProfile CleanProfile(TProfile p) {
 
 }  // namespace
 
-TLobbyServer::TLobbyServer(const TServerConfig& config, const TServerPrivateKey& key,
+TLobbyServer::TLobbyServer(const TServerConfig& config, const TServerKeyPair& key,
                            TAccountStore& store, std::unique_ptr<TDatagramSocket> socket,
                            TNetClock clock)
-    : config_(config), key_(key), store_(store), clock_(std::move(clock)) {
+    : config_(config), store_(store), clock_(std::move(clock)) {
     hasher_ = std::make_unique<TPasswordHasher>(config_.hash);
     TNetworkOptions o;
     o.clock = clock_;
     o.listener = [this](const TNetEvent& e) { events_.push_back(e); };
     o.acceptIncoming = true;
     o.sendBudget = config_.sendBudget;
-    // Logins and new accounts carry password digests and blocks.
+    // Logins and new accounts carry passwords.
     o.dumpReceived = false;
+    o.identity = key;
     network_ = std::make_unique<TNetwork>(o);
     network_->Open(std::move(socket));
 }
@@ -290,8 +291,8 @@ void TLobbyServer::HandleLogin(TSession& s, const uint8_t* m, size_t n) {
         std::find(config_.lookupDigests.begin(), config_.lookupDigests.end(), r.lookupDigest) ==
             config_.lookupDigests.end())
         return Answer(s, lobby_msg::Login, leDataMismatch);
-    std::optional<std::string> password = DecryptPasswordBlock(r.block, key_);
-    if (!password || PasswordDigest(*password) != r.digest) {
+    std::optional<std::string> password = PasswordFromBlock(r.block);
+    if (!password) {
         Refuse(s, "login with a damaged password block");
         return Answer(s, lobby_msg::Login, leDamagedRequest);
     }
@@ -313,8 +314,8 @@ void TLobbyServer::HandleNewAccount(TSession& s, const uint8_t* m, size_t n) {
     if (n != 1 + NewAccountRecordSize) return Answer(s, lobby_msg::NewAccount, leDamagedRequest);
     TNewAccountRecord r = DecodeNewAccountRecord(m + 1);
     if (!IsValidLoginName(r.login)) return Answer(s, lobby_msg::NewAccount, leBadName);
-    std::optional<std::string> password = DecryptPasswordBlock(r.block, key_);
-    if (!password || PasswordDigest(*password) != r.digest) {
+    std::optional<std::string> password = PasswordFromBlock(r.block);
+    if (!password) {
         Refuse(s, "new account with a damaged password block");
         return Answer(s, lobby_msg::NewAccount, leDamagedRequest);
     }

@@ -49,7 +49,7 @@ struct TServerStats {
 class TLobbyServer {
 public:
     // The server takes the socket; clock: milliseconds (empty: TickCount).
-    TLobbyServer(const TServerConfig& config, const TServerPrivateKey& key, TAccountStore& store,
+    TLobbyServer(const TServerConfig& config, const TServerKeyPair& key, TAccountStore& store,
                  std::unique_ptr<TDatagramSocket> socket, TNetClock clock = {});
     ~TLobbyServer();
     TLobbyServer(const TLobbyServer&) = delete;
@@ -152,7 +152,6 @@ private:
     std::vector<uint8_t> EnteredMessage(const TSession& s) const;
 
     TServerConfig config_;
-    TServerPrivateKey key_;
     TAccountStore& store_;
     TNetClock clock_;
     std::unique_ptr<TPasswordHasher> hasher_;

@@ -75,7 +75,7 @@ int Serve(const std::string& dir, int portOverride, bool verbose) {
     SetServerLogToStderr(true);
     TServerConfig config = ReadServerConfig(JoinPath(dir, ServerConfigFile));
     if (portOverride > 0) config.port = static_cast<uint16_t>(portOverride);
-    TServerPrivateKey key = LoadServerKey(dir);
+    TServerKeyPair key = LoadServerKey(dir);
     TAccountStore store(JoinPath(dir, ServerDatabaseFile));
     TLobbyServer server(config, key, store, std::make_unique<UDPSocket2>(config.port));
     std::signal(SIGINT, OnSignal);

@@ -44,7 +44,7 @@ std::string InitDataFolder(const std::string& dir, const std::string& host, uint
     std::string keyPath = JoinPath(dir, ServerKeyFile);
     if (FileExists(keyPath) || FileExists(JoinPath(dir, ServerDatabaseFile)))
         throw EError(dir + " holds a server already");
-    TServerPrivateKey key = GenerateServerKey();
+    TServerKeyPair key = GenerateServerKey();
     WriteNewFile(keyPath, PrivateKeyText(key) + "\n", 0600);
     TServerConfig config;
     config.port = port;
@@ -56,14 +56,14 @@ std::string InitDataFolder(const std::string& dir, const std::string& host, uint
     return players;
 }
 
-TServerPrivateKey LoadServerKey(const std::string& dir) {
+TServerKeyPair LoadServerKey(const std::string& dir) {
     std::string path = JoinPath(dir, ServerKeyFile);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) throw EError("No key file " + path + " (run --init)");
     if (st.st_mode & 077) ServerLog("Warning: " + path + " may be read by others; chmod 600 it");
-    std::optional<TServerPrivateKey> key = ParsePrivateKeyText(ReadWholeFile(path));
+    std::optional<TServerKeyPair> key = ParsePrivateKeyText(ReadWholeFile(path));
     if (!key) throw EError("Damaged key file " + path);
-    return *key;
+    return std::move(*key);
 }
 
 }  // namespace orv

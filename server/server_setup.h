@@ -21,6 +21,6 @@ std::string PlayerConfigText(const std::string& host, uint16_t port, const TServ
 
 // Reads dir/server.key. EError when it is missing or damaged; a key file that
 // others may read is logged.
-TServerPrivateKey LoadServerKey(const std::string& dir);
+TServerKeyPair LoadServerKey(const std::string& dir);
 
 }  // namespace orv

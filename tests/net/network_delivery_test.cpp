@@ -105,8 +105,8 @@ struct TDataTap {
 void TapClientData(TNetHarness& h, TDataTap& tap) {
     TNetAddress client = h.client.address;
     h.wire.SetFilter([&h, &tap, client](TMemoryDatagram& d) {
-        if (d.from == client && d.data.size() >= 8 && d.data[6] == DgData) {
-            tap.sizes.push_back(d.data.size() - 8);
+        if (d.from == client && d.data.size() >= SealedEmptySize && d.data[6] == DgData) {
+            tap.sizes.push_back(d.data.size() - SealedEmptySize);  // the payload, unsealed
             tap.ticks.push_back(h.client.net->LoopTick());
         }
         return true;
@@ -230,17 +230,13 @@ TEST(SendPass, ABusyLinkDoesNotStarveTheOthersWhenTheBudgetRunsOut) {
     TNetHarness h;
     // A server whose budget ends every pass after one datagram.
     TNetworkOptions o;
-    o.clock = [&h] { return h.now; };
-    o.listener = [&h](const TNetEvent& e) { h.server.events.push_back(e); };
-    o.acceptIncoming = true;
     o.sendBudget = 1;
     h.server.net.reset();
-    h.server.net = std::make_unique<TNetwork>(o);
-    h.server.net->Open(h.wire.Open(h.server.address.address, TNetHarness::ServerPort));
+    h.Make(h.server, h.server.address.address, TNetHarness::ServerPort, true, true, o);
     std::vector<TConnectionId> clients;
     for (int i = 0; i < 3; ++i) {
         clients.push_back(h.client.net->CreateConnection(false));
-        h.client.net->Connect(clients.back(), h.server.address);
+        h.client.net->Connect(clients.back(), h.server.address, h.key.publicKey);
     }
     h.Loop(5);
     ASSERT_EQ(h.server.Count(TNetEventKind::Connected), 3);

@@ -71,24 +71,21 @@ struct TRawSide {
     }
 };
 
-inline std::vector<uint8_t> LoginMessage(const std::string& login, const std::string& password,
-                                         const TServerPublicKey& key, uint32_t digestXor = 0) {
+inline std::vector<uint8_t> LoginMessage(const std::string& login, const std::string& password) {
     TLoginRecord r;
     r.login = login;
-    r.digest = PasswordDigest(password) ^ digestXor;
-    r.block = EncryptPasswordBlock(password, key);
+    r.block = PasswordBlock(password);
     auto record = EncodeLoginRecord(r);
     std::vector<uint8_t> m(1 + record.size(), lobby_msg::Login);
     std::copy(record.begin(), record.end(), m.begin() + 1);
     return m;
 }
 
-inline std::vector<uint8_t> NewAccountMessage(const std::string& login, const std::string& password,
-                                              const TServerPublicKey& key) {
+inline std::vector<uint8_t> NewAccountMessage(const std::string& login,
+                                              const std::string& password) {
     TNewAccountRecord r;
     r.login = login;
-    r.digest = PasswordDigest(password);
-    r.block = EncryptPasswordBlock(password, key);
+    r.block = PasswordBlock(password);
     auto record = EncodeNewAccountRecord(r);
     std::vector<uint8_t> m(1 + record.size(), lobby_msg::NewAccount);
     std::copy(record.begin(), record.end(), m.begin() + 1);
@@ -141,7 +138,7 @@ public:
         s->net = std::make_unique<TNetwork>(o);
         s->net->Open(wire.Open(MakeAddress(10, 0, 2, static_cast<uint8_t>(++hosts)), 0));
         s->conn = s->net->CreateConnection(false);
-        s->net->Connect(s->conn, {ServerIp(), 4996});
+        s->net->Connect(s->conn, {ServerIp(), 4996}, TestServerKey().publicKey);
         raws.push_back(std::move(side));
         LoopUntil([s] { return s->net->IsConnected(s->conn); });
         return *s;

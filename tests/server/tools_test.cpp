@@ -81,11 +81,15 @@ TEST(LobbyTools, InitMakesTheDataFolder) {
     struct stat st {};
     ASSERT_EQ(stat((dir + "/server.key").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    // The private exponent is nowhere but in server.key.
-    std::string privateKey = ReadFile(dir + "/server.key");
-    std::string exponent = privateKey.substr(privateKey.rfind(' ') + 1, 40);
-    EXPECT_EQ(r.out.find(exponent), std::string::npos);
-    EXPECT_EQ(ReadFile(dir + "/lobbyd.ctl").find(exponent), std::string::npos);
+    // The secret key is nowhere but in server.key, and belongs to the public one.
+    std::istringstream keyFile(ReadFile(dir + "/server.key"));
+    std::string kind, secret, shown;
+    keyFile >> kind >> secret >> shown;
+    EXPECT_EQ(kind, "x25519");
+    EXPECT_EQ(secret.size(), 64u);
+    EXPECT_EQ("key " + shown, key);
+    EXPECT_EQ(r.out.find(secret), std::string::npos);
+    EXPECT_EQ(ReadFile(dir + "/lobbyd.ctl").find(secret), std::string::npos);
     TServerConfig c = ReadServerConfig(dir + "/lobbyd.ctl");
     EXPECT_EQ(c.port, 5000);
     EXPECT_EQ(c.host, "10.1.2.3");
