@@ -1,5 +1,6 @@
 #include "engine/host/dx_game.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -116,62 +117,114 @@ void TDXGame8::CreateDrawing() {
 
 void TDXGame8::OnFrame() {
     if (!primed_) {
-        // While the program loads: the frame thread has reported nothing yet, so nobody waits for
-        // it.
-        primed_ = true;
         const int64_t start = MillisecondsSinceStart();
         try {
-            PrimeDrawing();
-            LogLine("Drawing primed in " + std::to_string(MillisecondsSinceStart() - start) +
-                    " ms");
+            primed_ = PrimeDrawing(primeFrames_ == 0);
         } catch (const std::exception& e) {
             LogLine("PrimeDrawing: " + ExceptionMessage(e));
+            primed_ = true;
+        }
+        primeMs_ += MillisecondsSinceStart() - start;
+        ++primeFrames_;
+        if (primed_) {
+            FreePrimeImages();
+            LogLine("Drawing primed in " + std::to_string(primeMs_) + " ms over " +
+                    std::to_string(primeFrames_) + " frames");
         }
     }
     TBasicGame::OnFrame();
 }
 
-// Software renderers make the code for each kind of drawing on its first use,
-// which stalls that frame: every kind is drawn once here, before the loop
-// runs, and waited for.
-void TDXGame8::PrimeDrawing() {
-    TDXPainter8& p = *painterObject_;
-    std::vector<TDxManagedTexture*> images;
-    for (uint8_t format : {FmtA8R8G8B8, FmtA4R4G4B4, FmtX8R8G8B8}) {
-        if (CurrentFormatSupport().texture[format]) {
-            images.push_back(textureMan_->AllocImage(8, 8, 0, 0, format, ReqOwnTexture, "prime"));
+namespace {
+
+// One kind of drawing: the colour-write mask, the blend mode, the filter, and
+// what is drawn (a fill, a gradient, a line, or picture n of the priming set).
+struct TPrimeStep {
+    bool alphaToo;
+    uint8_t mode;
+    uint8_t filter;
+    int what;  // -3 fill, -2 gradient, -1 line, n >= 0 picture n
+};
+
+// The states the interface draws with: both colour-write masks (children of
+// opaque controls keep the target's alpha), the blend modes, both filters;
+// first those of the first frames (the splash: a fill and pictures, blended).
+std::vector<TPrimeStep> PrimeSteps(int pictures) {
+    std::vector<TPrimeStep> steps;
+    for (bool alphaToo : {true, false}) {
+        for (uint8_t mode : {ModeAlpha, ModeNone}) {
+            for (int what : {-3, -2, -1})
+                steps.push_back({alphaToo, mode, FilterPoint, what});
+            for (uint8_t filter : {FilterBilinear, FilterPoint})
+                for (int n = 0; n < pictures; ++n)
+                    steps.push_back({alphaToo, mode, filter, n});
         }
     }
-    p.BeginFrame();
-    p.BeginPaint(nullptr);
-    // The states the interface draws with: both colour-write masks (children of
-    // opaque controls keep the target's alpha), the blend modes, both filters.
-    for (bool alphaToo : {true, false}) {
-        p.SetMask(true, alphaToo);
-        for (uint8_t mode : {ModeAlpha, ModeNone}) {
-            p.SetMode(mode);
-            p.FillRect(0, 0, 8, 8, 0x80FFFFFFu);
-            p.FillGradrect(0, 0, 8, 8, 0x80FFFFFFu, 0x80000000u, true);
-            p.DrawLine(0, 0, 8, 8, 0x80FFFFFFu);
-            for (uint8_t filter : {FilterPoint, FilterBilinear}) {
-                p.SetTexMode(0, OpModulate2X, OpModulate, filter);
-                for (TDxManagedTexture* image : images)
-                    p.DrawImage(0, 0, image, 0xFF808080u);
+    std::stable_partition(steps.begin(), steps.end(), [](const TPrimeStep& s) {
+        return s.alphaToo && s.mode == ModeAlpha && (s.what == -3 || s.what == 0);
+    });
+    return steps;
+}
+
+// Steps the first frame takes, and the time later frames may give to priming.
+constexpr size_t FirstFramePrimeSteps = 3;
+constexpr int64_t PrimeBudgetMs = 25;
+
+}  // namespace
+
+// Software renderers make the code for each kind of drawing on its first use,
+// which stalls that frame. Every kind is drawn once, out of sight before a
+// frame: the first frame waits only for what it draws itself, and the rest
+// follows over the next frames, a few milliseconds' worth each.
+bool TDXGame8::PrimeDrawing(bool first) {
+    TDXPainter8& p = *painterObject_;
+    if (first) {
+        for (uint8_t format : {FmtA8R8G8B8, FmtA4R4G4B4, FmtX8R8G8B8}) {
+            if (CurrentFormatSupport().texture[format]) {
+                primeImages_.push_back(
+                    textureMan_->AllocImage(8, 8, 0, 0, format, ReqOwnTexture, "prime"));
             }
         }
+    }
+    const std::vector<TPrimeStep> steps = PrimeSteps(static_cast<int>(primeImages_.size()));
+    const int64_t start = MillisecondsSinceStart();
+    p.BeginFrame();
+    p.BeginPaint(nullptr);
+    while (primeStep_ < steps.size()) {
+        const TPrimeStep& s = steps[primeStep_++];
+        p.SetMask(true, s.alphaToo);
+        p.SetMode(s.mode);
+        p.SetTexMode(0, OpModulate2X, OpModulate, s.filter);
+        if (s.what == -3)
+            p.FillRect(0, 0, 8, 8, 0x80FFFFFFu);
+        else if (s.what == -2)
+            p.FillGradrect(0, 0, 8, 8, 0x80FFFFFFu, 0x80000000u, true);
+        else if (s.what == -1)
+            p.DrawLine(0, 0, 8, 8, 0x80FFFFFFu);
+        else
+            p.DrawImage(0, 0, primeImages_[static_cast<size_t>(s.what)], 0xFF808080u);
         p.ResetMask();
+        if (first ? primeStep_ >= FirstFramePrimeSteps
+                  : MillisecondsSinceStart() - start >= PrimeBudgetMs)
+            break;
     }
     p.SetMode(ModeAlpha);
     p.Clear(0, -1, -1);
     p.EndPaint();
-    std::vector<uint8_t> pixels;
-    int32_t w = 0, h = 0;
-    ReadBackBuffer(pixels, w, h);
-    for (TDxManagedTexture* image : images)
-        textureMan_->FreeImage(image);
+    return primeStep_ >= steps.size();
+}
+
+void TDXGame8::FreePrimeImages() {
+    if (textureMan_)
+        for (TDxManagedTexture* image : primeImages_)
+            textureMan_->FreeImage(image);
+    primeImages_.clear();
 }
 
 void TDXGame8::ReleaseDrawing() {
+    // Priming ends with the drawing it primed.
+    FreePrimeImages();
+    primed_ = true;
     if (GamePainter() == painter_) SetGamePainter(nullptr);
     painter_ = nullptr;
     painterObject_.reset();

@@ -17,6 +17,7 @@ namespace orv {
 
 class TDXCommon;
 class TDXPainter8;
+class TDxManagedTexture;
 class TFrameCapture;
 
 class TDXGame8 : public TBasicGame {
@@ -33,7 +34,8 @@ public:
     void ChoosePixelFormats(int32_t budgetMB) override;
     void PresentFrame() override;
     void CreateDrawing() override;
-    // The first pass primes the drawing first (PrimeDrawing).
+    // Primes the drawing (PrimeDrawing) a little at a time before each pass,
+    // until every kind of drawing has been made once.
     void OnFrame() override;
     // A requested screenshot, and a capture frame while capture is on.
     void CaptureFrame() override;
@@ -53,7 +55,11 @@ protected:
 
 private:
     void WriteScreenshot();
-    void PrimeDrawing();
+    // Draws kinds of drawing that were not drawn yet: the first time those the
+    // first frames need, later as many as fit in a few milliseconds. True
+    // when every kind has been drawn.
+    bool PrimeDrawing(bool first);
+    void FreePrimeImages();
     bool ReadBackBuffer(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height);
 
     TDXCommon* graphics_;
@@ -63,7 +69,12 @@ private:
     mutable std::mutex shotLock_;
     std::string lastScreenshot_;  // shotLock_
     std::atomic<int64_t> firstFrameMs_{0};
-    bool primed_ = false;  // frame thread
+    // The frame thread's priming: the next kind of drawing, its pictures, the time spent.
+    bool primed_ = false;
+    size_t primeStep_ = 0;
+    std::vector<TDxManagedTexture*> primeImages_;
+    int64_t primeMs_ = 0;
+    int primeFrames_ = 0;
 };
 
 }  // namespace orv

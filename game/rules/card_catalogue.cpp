@@ -1,5 +1,8 @@
 #include "game/rules/card_catalogue.h"
 
+#include <deque>
+#include <mutex>
+
 #include "engine/core/exceptions.h"
 #include "game/rules/card_table.h"
 
@@ -43,6 +46,33 @@ const TCardInfo* CompiledCatalogue() {
 
 void ResetCardCatalogue() {
     ActiveCards() = CompiledCardTable();
+}
+
+namespace {
+
+bool SameCard(const TCardInfo& a, const TCardInfo& b) {
+    return a.Name == b.Name && a.Description == b.Description && a.Kind == b.Kind &&
+           a.Book == b.Book && a.Cost == b.Cost && a.Attack == b.Attack && a.Life == b.Life &&
+           a.Upgrade == b.Upgrade && a.Flags == b.Flags && a.AIValue == b.AIValue;
+}
+
+}  // namespace
+
+const TCardInfo* HeroCatalogue(const TCardInfo& hero) {
+    using TTable = std::array<TCardInfo, CardCount>;
+    static std::mutex lock;            // guards tables
+    static std::deque<TTable> tables;  // a deque never moves what it holds
+    TTable wanted = ActiveCards();
+    wanted[HeroCard - FirstCardId] = hero;
+    std::lock_guard guard(lock);
+    for (const TTable& t : tables) {
+        bool same = true;
+        for (int i = 0; same && i < CardCount; ++i)
+            same = SameCard(t[i], wanted[i]);
+        if (same) return t.data();
+    }
+    tables.push_back(std::move(wanted));
+    return tables.back().data();
 }
 
 const std::string& BookName(int book) {

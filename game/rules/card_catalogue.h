@@ -71,6 +71,11 @@ const TCardInfo* ActiveCatalogue();
 const TCardInfo* CompiledCatalogue();
 // Restores the catalogue in use to the compiled values.
 void ResetCardCatalogue();
+// The catalogue of a campaign duel: the one in use with the hero entry (118)
+// replaced. Equal tables are shared, and every table lives until the program
+// ends, so duel copies on any thread may keep pointing at one; the catalogue
+// in use is never changed by it.
+const TCardInfo* HeroCatalogue(const TCardInfo& hero);
 
 // Book names 0..5; ERangeError outside.
 extern const std::array<std::string, 6> BookNames;

@@ -181,6 +181,9 @@ public:
     // (online duels, so both sides agree whatever cardinfo.dat says).
     void UseCompiledCatalogue(bool compiled);
     bool UsesCompiledCatalogue() const { return cards_ == CompiledCatalogue(); }
+    // Any other table that outlives the duel and its copies (HeroCatalogue).
+    void UseCatalogue(const TCardInfo* table) { cards_ = table; }
+    const TCardInfo* Catalogue() const { return cards_; }
     const TCardInfo& Info(int card) const;
 
     // Effects of the calls made in its lifetime go to output.

@@ -79,14 +79,12 @@ TEST(DuelDamage, Modifiers) {
 }
 
 TEST(DuelDamage, HardenedTargets) {
-    TCardInfo saved = CardInfo(HeroCard);
-    MutableCardInfo(HeroCard) = CardInfo(HeroTemplateCard);
-    MutableCardInfo(HeroCard).Flags |= FHARDENED;
+    TCardInfo hero = CardInfo(HeroTemplateCard);
+    hero.Flags |= FHARDENED;
     TDuel d = EmptyBoard();
-    d.UseCompiledCatalogue(false);
+    d.UseCatalogue(HeroCatalogue(hero));
     Put(d, 6, HeroCard);
     EXPECT_EQ(d.Damage(6, 4, 7, 25), 3);
-    MutableCardInfo(HeroCard) = saved;
 }
 
 TEST(DuelDamage, EmptySlotTakesNothing) {

@@ -8,6 +8,7 @@
 
 #include "engine/core/exceptions.h"
 #include "engine/core/files.h"
+#include "engine/core/log.h"
 #include "engine/core/text_utils.h"
 
 namespace orv {
@@ -15,6 +16,7 @@ namespace {
 
 // Time between a key's press and its release within "key".
 constexpr int32_t KeyHoldMs = 40;
+constexpr int32_t WaitForDefaultMs = 60000;
 
 int64_t NowMs() {
     using namespace std::chrono;
@@ -193,6 +195,32 @@ std::shared_ptr<TInputScript> TInputScript::Parse(const std::string& text) {
             step.kind = TStep::Wheel;
             number_of(step.a);
             script->steps_.push_back(step);
+        } else if (word == "waitfor") {
+            step.kind = TStep::WaitFor;
+            args >> step.text;
+            while (!step.text.empty() && step.text.back() == '\\')
+                step.text.pop_back();
+            if (step.text.empty()) fail("an event name is missing");
+            if (step.text.size() > 127) fail("the event name is too long");
+            step.a = WaitForDefaultMs;
+            std::string more;
+            if (args >> more) {
+                size_t used = 0;
+                try {
+                    step.a = std::stoi(more, &used);
+                } catch (const std::exception&) {
+                    used = 0;
+                }
+                if (used != more.size() || step.a < 0) fail("not a time in ms: " + more);
+            }
+            // It listens from the last step before it that does something.
+            for (int32_t i = static_cast<int32_t>(script->steps_.size()) - 1; i >= 0; --i) {
+                if (script->steps_[i].kind != TStep::Wait) {
+                    step.armedAfter = i;
+                    break;
+                }
+            }
+            script->steps_.push_back(step);
         } else {
             fail("unknown step " + word);
         }
@@ -213,7 +241,36 @@ std::shared_ptr<TInputScript> TInputScript::Load(const std::string& path) {
 void TInputScript::Start() {
     std::lock_guard guard(lock_);
     dueMs_ = NowMs();
+    Arm(-1);
     started_ = true;
+}
+
+void TInputScript::Arm(int32_t executed) {
+    for (size_t i = static_cast<size_t>(executed + 1); i < steps_.size(); ++i) {
+        if (steps_[i].kind == TStep::WaitFor && steps_[i].armedAfter == executed) {
+            armed_ = static_cast<int32_t>(i);
+            seen_ = false;
+            giveUpMs_ = 0;
+            return;
+        }
+    }
+}
+
+std::vector<std::string> TInputScript::AwaitedEvents() const {
+    std::vector<std::string> names;
+    for (const TStep& s : steps_) {
+        if (s.kind != TStep::WaitFor) continue;
+        bool known = false;
+        for (const std::string& n : names)
+            known = known || SameText(n, s.text);
+        if (!known) names.push_back(s.text);
+    }
+    return names;
+}
+
+void TInputScript::NotifyEvent(const std::string& awaited) {
+    std::lock_guard guard(lock_);
+    if (armed_ >= 0 && SameText(steps_[armed_].text, awaited)) seen_ = true;
 }
 
 bool TInputScript::Finished() {
@@ -226,7 +283,20 @@ void TInputScript::Pump(uint32_t windowId) {
     std::lock_guard guard(lock_);
     const int64_t now = NowMs();
     while (next_ < steps_.size() && now >= dueMs_) {
-        const TStep& s = steps_[next_++];
+        const TStep& s = steps_[next_];
+        if (s.kind == TStep::WaitFor) {
+            if (armed_ != static_cast<int32_t>(next_) || !seen_) {
+                if (giveUpMs_ == 0) giveUpMs_ = now + s.a;
+                if (now < giveUpMs_) return;
+                LogLineAlways("Input script: no event " + s.text + " within " +
+                              std::to_string(s.a) + " ms");
+            }
+            armed_ = -1;
+            Arm(static_cast<int32_t>(next_++));
+            continue;
+        }
+        const int32_t index = static_cast<int32_t>(next_++);
+        Arm(index);
         SDL_Event e;
         std::memset(&e, 0, sizeof e);
         switch (s.kind) {
@@ -278,6 +348,8 @@ void TInputScript::Pump(uint32_t windowId) {
                 e.button.x = mouseX_;
                 e.button.y = mouseY_;
                 SDL_PushEvent(&e);
+                break;
+            case TStep::WaitFor:
                 break;
             case TStep::Wheel:
                 e.type = SDL_MOUSEWHEEL;

@@ -12,6 +12,11 @@
 //   click B | press B | release B   B = left, right or middle
 //   wheel N             N notches, positive away from the user
 //   close | quit        the window's close button, or a quit request
+//   waitfor EVENT [MS]  pause until the event EVENT, or one below it, has been
+//                       raised since the last step before this one that is not
+//                       a wait ("click left" then "waitfor UI\NewGame\Play\Click");
+//                       after MS (default 60000) the script logs that it gave
+//                       up and goes on
 // The window's message pump pushes each step's SDL events when it is due.
 #pragma once
 
@@ -38,6 +43,12 @@ public:
     // Pushes the events of every step that is due (the window's thread).
     void Pump(uint32_t windowId);
 
+    // The events that "waitfor" steps wait for, each once.
+    std::vector<std::string> AwaitedEvents() const;
+    // An event named awaited (one of AwaitedEvents) or below it was raised;
+    // any thread.
+    void NotifyEvent(const std::string& awaited);
+
     struct TStep {
         enum TKind {
             Wait,
@@ -51,16 +62,24 @@ public:
             ButtonUp,
             Wheel,
             Close,
-            Quit
+            Quit,
+            WaitFor
         } kind = Wait;
         int32_t a = 0, b = 0;  // scancode; x, y; button; notches; ms
-        std::string text;
+        std::string text;      // text; the awaited event
+        // WaitFor: the index of the step after which it listens (-1: from the start).
+        int32_t armedAfter = -1;
     };
     const std::vector<TStep>& Steps() const { return steps_; }
 
 private:
+    void Arm(int32_t executed);
+
     std::vector<TStep> steps_;
-    std::mutex lock_;  // guards the position
+    mutable std::mutex lock_;  // guards the position and the awaited event
+    int32_t armed_ = -1;       // the WaitFor step listening now, -1 none
+    bool seen_ = false;        // its event was raised
+    int64_t giveUpMs_ = 0;     // 0 until the script reaches the armed step
     size_t next_ = 0;
     int64_t dueMs_ = 0;
     uint16_t mods_ = 0;

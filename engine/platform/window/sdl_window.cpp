@@ -8,6 +8,7 @@
 
 #include "engine/core/exceptions.h"
 #include "engine/core/log.h"
+#include "engine/events/event_manager.h"
 #include "engine/platform/window/cursors.h"
 #include "engine/platform/window/input_script.h"
 #include "engine/platform/window/key_tables.h"
@@ -25,7 +26,10 @@ int64_t NowMs() {
 
 class TSdlWindow : public THostWindow {
 public:
-    ~TSdlWindow() override { Destroy(); }
+    ~TSdlWindow() override {
+        RemoveEventHandlers(this);
+        Destroy();
+    }
 
     void Create(const std::string& caption, int32_t width, int32_t height, bool framed) override {
         if (window_) return;
@@ -189,7 +193,22 @@ public:
             LogLine(std::string("No vertical sync: ") + SDL_GetError());
     }
 
-    void SetScript(std::shared_ptr<TInputScript> script) { script_ = std::move(script); }
+    // The script's "waitfor" steps hear of their events through immediate
+    // handlers, whichever thread raises them.
+    void SetScript(std::shared_ptr<TInputScript> script) {
+        RemoveEventHandlers(this);
+        script_ = std::move(script);
+        if (!script_) return;
+        std::weak_ptr<TInputScript> weak = script_;
+        for (const std::string& name : script_->AwaitedEvents()) {
+            AddEventHandler(
+                name,
+                [weak, name](const std::string&, TEventTag) {
+                    if (auto s = weak.lock()) s->NotifyEvent(name);
+                },
+                EventImmediate, this);
+        }
+    }
 
 private:
     void Flashing() {

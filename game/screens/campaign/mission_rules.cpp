@@ -58,26 +58,56 @@ THeroStats HeroStatsOf(const TPlayerRecord& record) {
     for (int r = 1; r <= CampaignRewardCount; ++r) {
         if (!record.OwnsReward(r)) continue;
         switch (r) {
-            case 1: s.HPBonus += 4; break;
-            case 2: s.HPBonus += 6; break;
-            case 3: s.HPBonus += 10; break;
-            case 17: s.HPBonus += 15; break;
-            case 4: s.HeroFlags |= HeroRegeneration; break;
-            case 12: s.HeroFlags |= HeroFireMastery; break;
-            case 13: s.HeroFlags |= HeroWarBanner; break;
-            case 14: s.HeroFlags |= HeroHealingAura; break;
-            case 16: s.HeroFlags |= HeroKnowledgeOfDeath; break;
-            case 5: case 6: case 7: case 8: case 9: s.PowerBonus[r - 4] += 1; break;
+            case 1:
+                s.HPBonus += 4;
+                break;
+            case 2:
+                s.HPBonus += 6;
+                break;
+            case 3:
+                s.HPBonus += 10;
+                break;
+            case 17:
+                s.HPBonus += 15;
+                break;
+            case 4:
+                s.HeroFlags |= HeroRegeneration;
+                break;
+            case 12:
+                s.HeroFlags |= HeroFireMastery;
+                break;
+            case 13:
+                s.HeroFlags |= HeroWarBanner;
+                break;
+            case 14:
+                s.HeroFlags |= HeroHealingAura;
+                break;
+            case 16:
+                s.HeroFlags |= HeroKnowledgeOfDeath;
+                break;
+            case 5:
+            case 6:
+            case 7:
+            case 8:
+            case 9:
+                s.PowerBonus[r - 4] += 1;
+                break;
             case 18:
-                for (int b = 1; b <= BookCount; ++b) s.PowerBonus[b] += 1;
+                for (int b = 1; b <= BookCount; ++b)
+                    s.PowerBonus[b] += 1;
                 break;
             case 10:
                 s.Attack = 3;
                 s.ExtraFlags |= FRANGEATTACK;
                 break;
-            case 11: s.ExtraFlags |= FHARDENED; break;
-            case 15: s.Attack = 5; break;
-            default: break;
+            case 11:
+                s.ExtraFlags |= FHARDENED;
+                break;
+            case 15:
+                s.Attack = 5;
+                break;
+            default:
+                break;
         }
     }
     return s;
@@ -89,6 +119,10 @@ TCardInfo HeroCardFor(const THeroStats& stats) {
     hero.Attack = static_cast<int16_t>(stats.Attack);
     hero.Flags |= stats.ExtraFlags;
     return hero;
+}
+
+void UseHeroCatalogue(TDuel& duel, const TPlayerRecord& record) {
+    duel.UseCatalogue(HeroCatalogue(HeroCardFor(HeroStatsOf(record))));
 }
 
 void DealHeroBooks(TDuelPlayer& hero, const TPlayerRecord& record, TRandomGenerator& random) {
@@ -115,16 +149,20 @@ void SetupMissionDuel(TDuel& duel, const TMission& mission, TPlayerRecord& recor
     const std::vector<int> deck = ParseDeck(mission.Deck);
 
     duel.Create(random);
-    for (int s = 1; s <= SlotCount; ++s) duel.Slots[s] = TSlot{};
+    for (int s = 1; s <= SlotCount; ++s)
+        duel.Slots[s] = TSlot{};
     duel.HeroFlags = 0;
 
     const THeroStats stats = HeroStatsOf(record);
     record.SetHPBonus(stats.HPBonus);
-    for (int b = 1; b <= BookCount; ++b) record.SetPowerBonus(b, stats.PowerBonus[b]);
+    for (int b = 1; b <= BookCount; ++b)
+        record.SetPowerBonus(b, stats.PowerBonus[b]);
     duel.HeroFlags = stats.HeroFlags;
-    MutableCardInfo(HeroCard) = HeroCardFor(stats);
+    // The hero lives in the duel's own catalogue: duels of other modes, and
+    // searches on other threads, keep seeing the shared one.
+    duel.UseCatalogue(HeroCatalogue(HeroCardFor(stats)));
 
-    const TCardInfo& hero = CardInfo(HeroCard);
+    const TCardInfo& hero = duel.Info(HeroCard);
     TSlot& heroSlot = duel.Slots[TDuel::TowerSlot(0)];
     heroSlot.State = ssReady;
     heroSlot.Owner = 0;
@@ -134,12 +172,14 @@ void SetupMissionDuel(TDuel& duel, const TMission& mission, TPlayerRecord& recor
     TDuelPlayer& me = duel.Players[0];
     TDuelPlayer& enemy = duel.Players[1];
     enemy.Avatar = mission.Face;
-    for (int b = 1; b <= BookCount; ++b) me.Powers[b] = HeroStartPower + stats.PowerBonus[b];
+    for (int b = 1; b <= BookCount; ++b)
+        me.Powers[b] = HeroStartPower + stats.PowerBonus[b];
 
     duel.VitalSlots = mission.ParsedGoal.VitalSlots();
 
     ClearBooks(enemy);
-    for (int card : deck) AddToBook(enemy, card);
+    for (int card : deck)
+        AddToBook(enemy, card);
     for (int b = 1; b <= BookCount; ++b)
         enemy.TopIndex[b] = std::min<int8_t>(enemy.TopIndex[b], OpponentTopIndex);
 
@@ -168,9 +208,11 @@ void SetupMissionDuel(TDuel& duel, const TMission& mission, TPlayerRecord& recor
         slot.HP = static_cast<int8_t>(std::min(sc.HP.value_or(life), life));
     }
     if (c.Mana)
-        for (int b = 1; b <= BookCount; ++b) enemy.Powers[b] = (*c.Mana)[b - 1];
+        for (int b = 1; b <= BookCount; ++b)
+            enemy.Powers[b] = (*c.Mana)[b - 1];
     if (c.Growth)
-        for (int b = 1; b <= BookCount; ++b) enemy.Growth[b] = static_cast<uint8_t>((*c.Growth)[b - 1]);
+        for (int b = 1; b <= BookCount; ++b)
+            enemy.Growth[b] = static_cast<uint8_t>((*c.Growth)[b - 1]);
     duel.UpdateMaxHP();
     duel.UpdateAttacks();
     duel.UpdateCosts();

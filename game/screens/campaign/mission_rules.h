@@ -19,11 +19,11 @@ namespace orv {
 
 // What the hero's owned rewards give in a duel.
 struct THeroStats {
-    int HPBonus = 0;             // added to the hero's 10 HP (earned HP included)
-    int PowerBonus[6] = {};      // books 1..5
-    uint32_t HeroFlags = 0;      // player 0's hero abilities
+    int HPBonus = 0;         // added to the hero's 10 HP (earned HP included)
+    int PowerBonus[6] = {};  // books 1..5
+    uint32_t HeroFlags = 0;  // player 0's hero abilities
     int Attack = 0;
-    uint32_t ExtraFlags = 0;     // card flags the hero gets (ranged, hardened)
+    uint32_t ExtraFlags = 0;  // card flags the hero gets (ranged, hardened)
     int Life() const { return 10 + HPBonus; }
 };
 
@@ -43,6 +43,10 @@ void DealHeroBooks(TDuelPlayer& hero, const TPlayerRecord& record, TRandomGenera
 // updated. The record also gets the duel and the mission (the caller saves it).
 void SetupMissionDuel(TDuel& duel, const TMission& mission, TPlayerRecord& record,
                       TRandomGenerator& random);
+
+// A campaign duel read back from the player file: the catalogue with the
+// hero of this record, as SetupMissionDuel made it.
+void UseHeroCatalogue(TDuel& duel, const TPlayerRecord& record);
 
 // "Unlocked" bits of game.ctl: bit m - 1 for a won mission m of 1..16.
 uint32_t UnlockedAfterWin(uint32_t unlocked, int mission);

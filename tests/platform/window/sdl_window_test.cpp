@@ -9,6 +9,7 @@
 #include "engine/core/desktop_size.h"
 #include "engine/core/exceptions.h"
 #include "engine/core/message_box.h"
+#include "engine/events/event_manager.h"
 #include "engine/platform/window/cursors.h"
 #include "engine/platform/window/input_script.h"
 #include "engine/platform/window/sdl_window.h"
@@ -102,6 +103,43 @@ TEST_F(SdlWindowTest, TheKeyboardStateShowsHeldAndTappedKeysOnlyWithTheFocus) {
     EXPECT_EQ(keys[0x57], 0);
 }
 
+// "waitfor" holds the script until its event, or one below it, is raised
+// after the step before it; an event raised before that step does not count,
+// and the time limit lets the script go on.
+TEST_F(SdlWindowTest, WaitForHoldsTheScriptUntilItsEventIsRaised) {
+    auto script = TInputScript::Parse(
+        "focus\nwaitfor Test\\Ready\nmove 1 2\nwaitfor Test\\Ready\\Again 30\nmove 3 4\n");
+    ASSERT_EQ(script->AwaitedEvents(),
+              (std::vector<std::string>{"Test\\Ready", "Test\\Ready\\Again"}));
+    SetWindowInputScript(*window_, script);
+    script->Start();
+    std::vector<TWindowEvent> events;
+    auto pump = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            window_->PumpEvents(events);
+            SDL_Delay(1);
+        }
+        std::erase_if(events, [](const TWindowEvent& e) { return e.kind == WinExposed; });
+    };
+    pump(20);
+    EXPECT_EQ(events, (std::vector<TWindowEvent>{{WinActivate, 1}}));
+    Signal("Test\\Other", 0);
+    pump(5);
+    EXPECT_EQ(events.size(), 1u);
+    Signal("Test\\Ready\\Now", 0);  // below the awaited name
+    pump(5);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1], (TWindowEvent{WinMouseMove, 1, 2}));
+    // The second one never comes: after its 30 ms the script goes on.
+    for (int i = 0; i < 2000 && !script->Finished(); ++i)
+        pump(1);
+    EXPECT_TRUE(script->Finished());
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2], (TWindowEvent{WinMouseMove, 3, 4}));
+    SetWindowInputScript(*window_, nullptr);
+    Signal("Test\\Ready", 0);  // no handler is left behind
+}
+
 TEST(InputScript, BadLinesAreNamed) {
     struct Case {
         std::string text;
@@ -112,6 +150,8 @@ TEST(InputScript, BadLinesAreNamed) {
         {"wait\n", "Input script line 1: a number is missing"},
         {"# fine\n\nclick sideways\n", "Input script line 3: no mouse button named sideways"},
         {"jump 3\n", "Input script line 1: unknown step jump"},
+        {"focus\nwaitfor\n", "Input script line 2: an event name is missing"},
+        {"waitfor UI\\Menu soon\n", "Input script line 1: not a time in ms: soon"},
     };
     for (const Case& c : cases) {
         try {
