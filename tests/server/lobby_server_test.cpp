@@ -47,6 +47,25 @@ void StartDuel(TLobbyHarness& h, TClientSide& ann, TClientSide& bob, uint8_t kin
         [&] { return ann.Count("LOBBY\\STARTGAME") > 0 && bob.Count("LOBBY\\STARTGAME") > 0; }));
 }
 
+// Each side in turn plays a legal move, n moves in all (both copies of the
+// duel kept as the clients keep them).
+void PlayMoves(TLobbyHarness& h, TClientSide& a, TClientSide& b, int n) {
+    TDuel peers[2] = {a.client->OnlineDuel()->duel, b.client->OnlineDuel()->duel};
+    TClientSide* sides[2] = {&a, &b};
+    int local[2] = {a.client->OnlineDuel()->localPlayer, b.client->OnlineDuel()->localPlayer};
+    for (int turn = 0; turn < n; ++turn) {
+        int m = peers[0].CurPlayer == local[0] ? 0 : 1;
+        TMove move = peers[m].LegalMoves().front();
+        TTurnData t = TurnDataForMove(peers[m], move.Card, move.Slot);
+        peers[m].MakeMove(move.Card, t.Slot);
+        sides[m]->client->SendTurn(move.Card, t.Slot, t.Power);
+        std::optional<TTurnData> got;
+        ASSERT_TRUE(h.LoopUntil(
+            [&] { return (got = sides[1 - m]->client->TakeOpponentMove()).has_value(); }));
+        peers[1 - m].MakeMove(got->Card, got->Slot);
+    }
+}
+
 // The side whose player is to move, and the other.
 std::pair<TClientSide*, TClientSide*> MoverAndOther(TClientSide& a, TClientSide& b) {
     std::optional<TOnlineDuel> da = a.client->OnlineDuel();
@@ -525,6 +544,7 @@ TEST(LobbyServer, SurrenderLeavingAndBrokenLinksDecideTheDuel) {
         TClientSide& bob = h.Player("Bob");
         ASSERT_TRUE(h.LoopUntil([&] { return ann.Lists("Bob"); }));
         StartDuel(h, ann, bob);
+        PlayMoves(h, ann, bob, 2);  // both have moved: the duel counts
         if (k.way == Surrender) bob.client->SendSurrender();
         if (k.way == Leave) bob.client->EnterLobby();
         if (k.way == Silence) bob.silent = true;
@@ -534,9 +554,65 @@ TEST(LobbyServer, SurrenderLeavingAndBrokenLinksDecideTheDuel) {
         EXPECT_EQ(duels[0].reason, k.reason);
         EXPECT_EQ(duels[0].players[duels[0].winner], ann.client->OwnPlayerId());
         // Rated: one win for Ann, one loss for Bob.
+        EXPECT_TRUE(duels[0].counted);
         EXPECT_EQ(h.store.FindByLogin("Ann")->wins, 1);
         EXPECT_EQ(h.store.FindByLogin("Bob")->losses, 1);
     }
+}
+
+TEST(LobbyServer, RatedDuelsCountWhenBothMovedAndSoManyADayForTwoAccounts) {
+    TServerConfig config = FastServerConfig();
+    config.ratedPerPairDay = 2;
+    TLobbyHarness h(config);
+    TClientSide& ann = h.Player("Ann");
+    TClientSide& bob = h.Player("Bob");
+    TClientSide& cat = h.Player("Cat");
+    ASSERT_TRUE(h.LoopUntil([&] { return ann.Lists("Bob") && ann.Lists("Cat"); }));
+    // One duel: the duel is given up (from either side) after `moves` moves.
+    auto duel = [&](TClientSide& a, TClientSide& b, int moves, uint8_t kind) {
+        size_t before = h.store.Duels().size();
+        int started[2] = {a.Count("LOBBY\\STARTGAME"), b.Count("LOBBY\\STARTGAME")};
+        int proposals = b.Count("LOBBY\\ADDPROPOSAL");
+        a.client->Propose(b.client->OwnPlayerId(), kind);
+        ASSERT_TRUE(h.LoopUntil([&] { return b.Count("LOBBY\\ADDPROPOSAL") > proposals; }));
+        b.client->AcceptProposal(static_cast<int>(b.LastTag("LOBBY\\ADDPROPOSAL")));
+        ASSERT_TRUE(h.LoopUntil([&] {
+            return a.Count("LOBBY\\STARTGAME") > started[0] &&
+                   b.Count("LOBBY\\STARTGAME") > started[1];
+        }));
+        PlayMoves(h, a, b, moves);
+        b.client->SendSurrender();
+        ASSERT_TRUE(h.LoopUntil([&] { return h.store.Duels().size() == before + 1; }));
+        a.client->EnterLobby();
+        b.client->EnterLobby();
+        h.Loop(30);
+    };
+    struct Step {
+        TClientSide* a;
+        TClientSide* b;
+        int moves;
+        uint8_t kind;
+        bool counted;
+    } steps[] = {
+        {&ann, &bob, 0, ProposeDuel, false},  // given up at once
+        {&ann, &bob, 1, ProposeDuel, false},  // only one has moved
+        {&ann, &bob, 2, ProposeDuel, true},
+        {&bob, &ann, 3, ProposeDuel, true},   // the same two, the other way round
+        {&ann, &bob, 2, ProposeDuel, false},  // their third of the day
+        {&ann, &cat, 2, ProposeDuel, true},   // another pair
+        {&ann, &bob, 2, ProposeTraining, true},
+    };
+    for (const Step& st : steps) {
+        duel(*st.a, *st.b, st.moves, st.kind);
+        EXPECT_EQ(h.store.Duels().back().counted, st.counted) << st.moves;
+    }
+    EXPECT_EQ(h.store.CountedDuelsBetween(h.store.FindByLogin("Ann")->id,
+                                          h.store.FindByLogin("Bob")->id, 0),
+              2);
+    // Ann won twice over Bob (once in each order) and once over Cat.
+    EXPECT_EQ(h.store.FindByLogin("Ann")->wins, 2);
+    EXPECT_EQ(h.store.FindByLogin("Bob")->wins, 1);
+    EXPECT_EQ(h.store.FindByLogin("Bob")->losses, 1);
 }
 
 TEST(LobbyServer, AutoSearchPairsTwoSearchers) {
