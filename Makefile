@@ -2,11 +2,12 @@
 #   make run   installs what is missing, builds the game (Release) and runs it with data/
 #   make test  installs what is missing, builds with the sanitizers, runs every test,
 #              and checks that the Release build (game, tools, benchmarks) builds too
+#   make lobby serves a lobby on this machine for `make run` (see the README's Online play)
 JOBS  ?= $(shell nproc)
 CMAKE ?= cmake
 GEN   := -G Ninja
 
-.PHONY: run test deps release asan bench content-check clean
+.PHONY: run test deps release asan bench content-check clean lobby
 
 deps:
 	./scripts/install-deps
@@ -21,6 +22,17 @@ asan: deps
 
 run: release
 	./build/release/bin/orvandel --data "$(CURDIR)/data"
+
+# A lobby server in build/lobby, made on first use, in the foreground until
+# Ctrl+C; its server.cfg goes into data/, where `make run` looks for it.
+LOBBY_DIR  ?= build/lobby
+LOBBY_HOST ?= 127.0.0.1
+LOBBY_PORT ?= 4996
+lobby: release
+	@test -f "$(LOBBY_DIR)/server.key" || ./build/release/bin/orvandel-lobbyd --init "$(LOBBY_DIR)" --host "$(LOBBY_HOST)" --port "$(LOBBY_PORT)" > /dev/null
+	cp "$(LOBBY_DIR)/server.cfg" data/server.cfg
+	@echo "make lobby: data/server.cfg names $$(head -n 1 data/server.cfg); Ctrl+C stops the server"
+	./build/release/bin/orvandel-lobbyd "$(LOBBY_DIR)"
 
 test: asan
 	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -357,15 +357,21 @@ void TLobbyServer::HandleLogin(TSession& s, const uint8_t* m, size_t n) {
     if (IsValidLoginName(r.login)) account = store_.FindByLogin(r.login);
     // An unknown name is checked against a made-up hash, so it answers as
     // slowly as a wrong password does.
+    // The first try for an account that exists, from an address and for an
+    // account with no failures behind them, goes ahead of the guessers.
+    const bool urgent = account && !checking_.count(account->id) &&
+                        accountThrottle_.Clean(UpperCase(r.login), now) &&
+                        addressThrottle_.Clean(AddressOf(s), now);
     std::optional<uint64_t> job =
-        hasher_->Verify(std::move(*password), account ? account->passwordHash : "");
+        hasher_->Verify(std::move(*password), account ? account->passwordHash : "", urgent);
     if (!job) return Answer(s, lobby_msg::Login, leBusy);
+    if (account) ++checking_[account->id];
     s.phase = TSession::Checking;
     s.job = *job;
     s.jobType = lobby_msg::Login;
     s.jobLogin = r.login;
     s.accountId = account ? account->id : 0;
-    jobs_[*job] = s.conn;
+    jobs_[*job] = {s.conn, s.accountId};
 }
 
 void TLobbyServer::HandleNewAccount(TSession& s, const uint8_t* m, size_t n) {
@@ -391,7 +397,9 @@ void TLobbyServer::HandleNewAccount(TSession& s, const uint8_t* m, size_t n) {
     profile.fullName = r.fullName;
     profile.age = r.age;
     profile.location = r.location;
-    std::optional<uint64_t> job = hasher_->Hash(std::move(*password));
+    const bool urgent =
+        newAccounts_.Count(AddressOf(s), Now()) == 0 && addressThrottle_.Clean(AddressOf(s), Now());
+    std::optional<uint64_t> job = hasher_->Hash(std::move(*password), urgent);
     if (!job) return Answer(s, lobby_msg::NewAccount, leBusy);
     newAccounts_.Add(AddressOf(s), Now());
     s.phase = TSession::Checking;
@@ -399,7 +407,7 @@ void TLobbyServer::HandleNewAccount(TSession& s, const uint8_t* m, size_t n) {
     s.jobType = lobby_msg::NewAccount;
     s.jobLogin = r.login;
     s.jobProfile = CleanProfile(profile);
-    jobs_[*job] = s.conn;
+    jobs_[*job] = {s.conn, 0};
 }
 
 void TLobbyServer::FinishJobs() {
@@ -407,7 +415,11 @@ void TLobbyServer::FinishJobs() {
     for (THashResult& r : results) {
         auto job = jobs_.find(r.job);
         if (job == jobs_.end()) continue;
-        auto it = sessions_.find(job->second);
+        auto it = sessions_.find(job->second.conn);
+        if (job->second.account != 0) {
+            auto c = checking_.find(job->second.account);
+            if (c != checking_.end() && --c->second <= 0) checking_.erase(c);
+        }
         jobs_.erase(job);
         // The client went away meanwhile.
         if (it == sessions_.end() || it->second.phase != TSession::Checking ||
@@ -415,6 +427,13 @@ void TLobbyServer::FinishJobs() {
             continue;
         TSession& s = it->second;
         s.job = 0;
+        if (r.busy) {
+            // It gave way to a more urgent job.
+            s.phase = TSession::Fresh;
+            s.accountId = 0;
+            Answer(s, s.jobType, leBusy);
+            continue;
+        }
         if (s.jobType == lobby_msg::NewAccount) {
             CompleteNewAccount(s, r);
             continue;

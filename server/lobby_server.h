@@ -173,8 +173,13 @@ private:
     TLoginThrottle addressThrottle_;            // and by address
     THourlyQuota newAccounts_;                  // accounts made by address
     std::unordered_map<uint32_t, int> guests_;  // sessions not logged in, by address
-    std::unordered_map<uint64_t, TConnectionId> jobs_;  // password jobs under way
-    int64_t nextSummary_ = 0;                           // the log's summaries are due
+    struct TJobOwner {
+        TConnectionId conn = NoConnection;
+        int32_t account = 0;  // a login's account, when it exists
+    };
+    std::unordered_map<uint64_t, TJobOwner> jobs_;  // password jobs under way
+    std::unordered_map<int32_t, int> checking_;     // login jobs under way, by account
+    int64_t nextSummary_ = 0;                       // the log's summaries are due
 
     std::unordered_map<TConnectionId, TSession> sessions_;
     std::map<int32_t, TConnectionId> online_;          // logged-in accounts, by id

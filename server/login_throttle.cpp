@@ -61,6 +61,11 @@ void TLoginThrottle::Failed(const std::string& key, int64_t nowMs) {
     byTime_.insert({e.last, key});
 }
 
+bool TLoginThrottle::Clean(const std::string& key, int64_t nowMs) const {
+    auto it = entries_.find(key);
+    return it == entries_.end() || nowMs - it->second.last > rule_.forgetAfterMs;
+}
+
 void TLoginThrottle::Succeeded(const std::string& key) {
     Forget(key);
 }

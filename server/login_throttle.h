@@ -32,6 +32,8 @@ public:
     int64_t WaitMs(const std::string& key, int64_t nowMs);
     void Failed(const std::string& key, int64_t nowMs);
     void Succeeded(const std::string& key);
+    // No failure of the key is remembered.
+    bool Clean(const std::string& key, int64_t nowMs) const;
     size_t Size() const { return entries_.size(); }
 
 private:

@@ -252,3 +252,42 @@ TEST(SendPass, ABusyLinkDoesNotStarveTheOthersWhenTheBudgetRunsOut) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(SendQueue, APeerThatTakesNothingInIsCutOffAtTheCap) {
+    TNetHarness h;
+    TNetworkOptions o;
+    o.sendQueueLimit = 10000;
+    h.server.net.reset();
+    h.Make(h.server, h.server.address.address, TNetHarness::ServerPort, true, true, o);
+    TConnectionId c = h.client.net->CreateConnection(false);
+    h.client.net->Connect(c, h.server.address, h.key.publicKey);
+    h.Loop(4);
+    ASSERT_EQ(h.server.Count(TNetEventKind::Connected), 1);
+    TConnectionId s = h.server.events[0].connection;
+    // The client acknowledges nothing from now on.
+    h.wire.SetFilter([&](TMemoryDatagram& d) { return d.from != h.client.address; });
+    std::vector<uint8_t> m(996, 7);  // 1000 bytes queued with the prefix
+    int queued = 0;
+    try {
+        for (; queued < 100; ++queued) {
+            h.server.net->SendData(s, m.data(), m.size(), 0);
+            h.Loop(1);
+        }
+    } catch (const EWarning&) {
+    }
+    EXPECT_EQ(queued, 10);  // the eleventh would pass 10000 bytes
+    EXPECT_FALSE(h.server.net->IsConnected(s));
+    h.Loop(1);
+    EXPECT_EQ(h.server.Count(TNetEventKind::Broken, s), 1);
+    EXPECT_EQ(h.server.net->Stats().fullQueues, 1u);
+    // Nothing more is taken for it.
+    EXPECT_THROW(h.server.net->SendData(s, m.data(), m.size(), 0), EWarning);
+    EXPECT_EQ(h.server.net->Info(s)->queuedBytes, 0u);
+    h.wire.SetFilter({});
+}
+
+}  // namespace
+}  // namespace orv
