@@ -330,11 +330,41 @@ void TLobbyScene::OpenMenuForHovered(TMenuState& m) {
     }
 }
 
+int TLobbyScene::MenuItemAt(const TMenuState& m, int32_t w, int32_t mx, int32_t my) const {
+    if (!m.open) return 0;
+    const int32_t x = w - MenuX;
+    const int32_t itemWidth = WidthOf(menuItem_, MenuItemWidth);
+    int hovered = 0;
+    for (int k = 1; k <= 5 && m.items[k - 1] != MenuNone; ++k) {
+        const int32_t top = m.top + MenuItemStep * (k - 1);
+        if (x < mx && mx < x + itemWidth && top <= my && my < top + MenuItemHover) hovered = k;
+    }
+    return hovered;
+}
+
 void TLobbyScene::OnPress() {
+    // What is under the mouse now, not where the last frame left it: a
+    // click that comes with its move lands where the player aimed.
+    int32_t mx, my, w;
+    {
+        TUILock lock;
+        mx = UI().curMouseX;
+        my = UI().curMouseY;
+        w = UI().screenWidth;
+    }
+    TPlayerHit hit;
+    {
+        TLockGuard guard(client_.Lock());
+        hit = PlayerAt(PlayerRows(client_.Players()), w - ListX, mx, my);
+    }
     int code = 0;
     int32_t playerId = 0;
     {
         std::lock_guard<std::mutex> guard(stateLock_);
+        if (hit.index != menu_.hoveredPlayer) menu_.hoverChangeTime = TickCount();
+        menu_.hoveredPlayer = hit.index;
+        menu_.hoveredRowY = hit.rowY;
+        menu_.hoveredItem = MenuItemAt(menu_, w, mx, my);
         if (menu_.hoveredPlayer >= 0) OpenMenuForHovered(menu_);
         if (menu_.open && menu_.hoveredItem > 0) {
             code = menu_.items[menu_.hoveredItem - 1];
@@ -342,12 +372,6 @@ void TLobbyScene::OnPress() {
         }
     }
     if (code != 0) logic_.PerformMenuItem(code, playerId);
-    int32_t mx, my;
-    {
-        TUILock lock;
-        mx = UI().curMouseX;
-        my = UI().curMouseY;
-    }
     std::string link;
     {
         TLockGuard guard(chat_.Lock());
@@ -362,15 +386,7 @@ void TLobbyScene::TrackMenu(int32_t w, int32_t mx, int32_t my) {
     std::lock_guard<std::mutex> guard(stateLock_);
     if (now - menu_.hoverChangeTime > MenuRestMs && menu_.player != menu_.hoveredPlayer)
         OpenMenuForHovered(menu_);
-    menu_.hoveredItem = 0;
-    if (!menu_.open) return;
-    const int32_t x = w - MenuX;
-    const int32_t itemWidth = WidthOf(menuItem_, MenuItemWidth);
-    for (int k = 1; k <= 5 && menu_.items[k - 1] != MenuNone; ++k) {
-        const int32_t top = menu_.top + MenuItemStep * (k - 1);
-        if (x < mx && mx < x + itemWidth && top <= my && my < top + MenuItemHover)
-            menu_.hoveredItem = k;
-    }
+    menu_.hoveredItem = MenuItemAt(menu_, w, mx, my);
 }
 
 // ---------------------------------------------------------------------------

@@ -127,6 +127,8 @@ private:
     };
 
     void OpenMenuForHovered(TMenuState& m);
+    // The menu item (1-based) under the point, 0 for none.
+    int MenuItemAt(const TMenuState& m, int32_t w, int32_t mx, int32_t my) const;
     void PlaceControls(int32_t w, int32_t h);
     void TrackMenu(int32_t w, int32_t mx, int32_t my);
     void DrawChat(TDXPainter8* p, int32_t h, int32_t mx, int32_t my);

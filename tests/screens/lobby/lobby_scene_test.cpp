@@ -258,6 +258,23 @@ TEST_F(LobbySceneTest, APrivateMessageThroughThePlayersMenu) {
     EXPECT_EQ(lobby->Chat().items.back().color, 0xFFC0FFC0u);
 }
 
+TEST_F(LobbySceneTest, AClickThatComesWithItsMoveActsOnWhatIsUnderTheMouse) {
+    Enter("Ann");
+    harness->Player("Bob");
+    Settle();
+    // No frame between moving and pressing: the press itself finds the
+    // player, then the menu item.
+    Move(782 + 100, 94 + 30 + 12);
+    Press();
+    Release();
+    ASSERT_TRUE(lobby->Menu().open);
+    const TLobbyScene::TMenuState m = lobby->Menu();
+    Move(1024 - 464 + 100, m.top + 42 * 3 + 18);
+    Press();
+    Release();
+    EXPECT_EQ(lobby->PrivateRecipient(), "Bob");
+}
+
 TEST_F(LobbySceneTest, TheMenuOpensWhenTheMouseRestsOnAPlayerAndClosesWhenItLeaves) {
     Enter("Ann");
     harness->Player("Bob");
