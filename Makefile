@@ -39,11 +39,13 @@ test: asan
 	$(MAKE) content-check
 	$(MAKE) release
 
-# The content made by scripts: every picture and sound the game names is there and in order.
+# The content made by scripts: every picture and sound the game names is there and in order,
+# and data/lookup.dat is the table scripts/build-lookup makes.
 content-check: deps
 	./scripts/check-art
 	./scripts/check-audio --quiet
 	python3 -m unittest discover -s audio/tests
+	./scripts/build-lookup --check
 
 bench: release
 	./scripts/run-bench

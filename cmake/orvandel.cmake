@@ -10,12 +10,14 @@ function(orv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# orv_test(NAME SOURCES ... [DEPS ...] [ENV ...] [LABELS ...])
+# orv_test(NAME SOURCES ... [DEPS ...] [ENV ...] [LABELS ...] [LOCK NAME])
 # A GoogleTest executable registered with CTest. Every test runs with its own
 # data home, so tests never touch a real home folder, and every test process
 # gets a scratch folder of its own in $ORV_TEST_TMP (tests/support/test_environment.cpp).
+# LOCK: the tests hold that CTest resource lock, so no two tests with the same
+# lock run at once (tests that each run the whole game, for example).
 function(orv_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;DEPS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_environment.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -34,10 +36,19 @@ function(orv_test name)
   # launcher: gtest_discover_tests flattens a list given as the ENVIRONMENT
   # property, so only its first variable would be set.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}")
+  set(properties "")
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+  if(properties)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # orv_bench(NAME SOURCES ... [DEPS ...]): a Google Benchmark executable.

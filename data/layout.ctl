@@ -92,7 +92,7 @@ $Section Combat
       Cards5    (582, 280)
       CardPitch         47
     $EndOfSection
-    Log         (510, 352, 1010, 632)
+    Log         (510, 352, 1010, 608)
     LogOnline           (510, 352, 1010, 455)
     LogLineHeight       19
     ChatList    (510, 459, 1010, 544)
@@ -100,7 +100,7 @@ $Section Combat
     StatusBar           (-168, 636)
     InfoPlate           (292, 640, 892, 768)
     CardInfo    (320, 647)
-    Buttons     (908, 642, 1012, 762)
+    Buttons     (908, 614, 1012, 762)
     TurnBanner          (12, 650, 280, 758)
   $EndOfSection
   $Section Mode2
@@ -190,7 +190,7 @@ $Section Combat
       Cards5    (830, 288)
       CardPitch         47
     $EndOfSection
-    Log         (758, 360, 1258, 664)
+    Log         (758, 360, 1258, 640)
     LogOnline           (758, 360, 1258, 463)
     LogLineHeight       19
     ChatList    (758, 467, 1258, 576)
@@ -198,7 +198,7 @@ $Section Combat
     StatusBar           (-40, 668)
     InfoPlate           (420, 672, 1020, 800)
     CardInfo    (448, 679)
-    Buttons     (1164, 674, 1268, 794)
+    Buttons     (1164, 646, 1268, 794)
     TurnBanner          (12, 682, 408, 790)
   $EndOfSection
   $Section Mode3
@@ -288,7 +288,7 @@ $Section Combat
       Cards5    (918, 280)
       CardPitch         47
     $EndOfSection
-    Log         (846, 352, 1346, 632)
+    Log         (846, 352, 1346, 608)
     LogOnline           (846, 352, 1346, 455)
     LogLineHeight       19
     ChatList    (846, 459, 1346, 544)
@@ -296,7 +296,7 @@ $Section Combat
     StatusBar           (0, 636)
     InfoPlate           (460, 640, 1060, 768)
     CardInfo    (488, 647)
-    Buttons     (1244, 642, 1348, 762)
+    Buttons     (1244, 614, 1348, 762)
     TurnBanner          (12, 650, 448, 758)
   $EndOfSection
 $EndOfSection
@@ -305,49 +305,52 @@ $Section Campaign
   $Section Mode1
     MapView     (16, 16, 708, 752)
     Paper       (724, 0)
-    Title       (874, 112)
+    Title       (874, 96)
     Description         (754, 150, 996, 518)
     Rewards     (754, 524, 996, 578)
     LeftBtn     (784, 590, 964, 630)
-    Play        (784, 640, 964, 684)
+    Play        (784, 642, 964, 682)
     Exit        (784, 694, 964, 734)
     HeroPaper           (16, 16)
-    Hero        (44, 76)
-    HeroName    (194, 60)
-    Skills      (376, 86)
-    SkillsText          (376, 306)
-    Spells      (376, 346)
+    HeroName    (194, 46)
+    Hero        (28, 80, 208, 332)
+    HeroStats           (28, 344, 200, 736)
+    Skills      (212, 86)
+    SkillsText          (212, 286, 692, 338)
+    Spells      (212, 346)
   $EndOfSection
   $Section Mode2
     MapView     (16, 16, 964, 784)
     Paper       (980, 0)
-    Title       (1130, 112)
+    Title       (1130, 96)
     Description         (1010, 150, 1252, 550)
     Rewards     (1010, 556, 1252, 610)
     LeftBtn     (1040, 622, 1220, 662)
-    Play        (1040, 672, 1220, 716)
+    Play        (1040, 674, 1220, 714)
     Exit        (1040, 726, 1220, 766)
     HeroPaper           (16, 16)
-    Hero        (44, 76)
-    HeroName    (194, 60)
+    HeroName    (194, 46)
+    Hero        (44, 76, 344, 496)
+    HeroStats           (44, 508, 364, 768)
     Skills      (376, 86)
-    SkillsText          (376, 306)
+    SkillsText          (376, 286, 948, 338)
     Spells      (376, 346)
   $EndOfSection
   $Section Mode3
     MapView     (16, 16, 1044, 752)
     Paper       (1060, 0)
-    Title       (1210, 112)
+    Title       (1210, 96)
     Description         (1090, 150, 1332, 518)
     Rewards     (1090, 524, 1332, 578)
     LeftBtn     (1120, 590, 1300, 630)
-    Play        (1120, 640, 1300, 684)
+    Play        (1120, 642, 1300, 682)
     Exit        (1120, 694, 1300, 734)
     HeroPaper           (16, 16)
-    Hero        (44, 76)
-    HeroName    (194, 60)
+    HeroName    (194, 46)
+    Hero        (44, 76, 344, 496)
+    HeroStats           (44, 508, 364, 736)
     Skills      (376, 86)
-    SkillsText          (376, 306)
+    SkillsText          (376, 286, 1028, 338)
     Spells      (376, 346)
   $EndOfSection
   $Section Places
@@ -401,7 +404,7 @@ $Section Windows
     HotSeat     (638, 70, 788, 126)
     Close       (868, 76, 912, 120)
     PlrName     (372, 186, 568, 210)
-    CreateHero          (580, 178, 690, 218)
+    CreateHero          (583, 184, 687, 212)
     DeleteHero          (664, 0, 688, 24)
     Left1       (199, 305, 239, 361)
     Right1      (411, 305, 451, 361)
@@ -413,7 +416,7 @@ $Section Windows
     Login       (418, 336, 658, 360)
     Password    (418, 386, 658, 410)
     CreateAccount       (408, 440, 668, 480)
-    Play        (816, 474, 968, 522)
+    Play        (770, 466, 922, 514)
   $EndOfSection
   $Section Difficulty
     Size        (234, 172)
@@ -424,12 +427,13 @@ $Section Windows
     Size        (675, 479)
     ResLeft     (346, 132, 382, 172)
     ResRight    (494, 132, 530, 172)
-    Fullscreen          (352, 192, 380, 220)
-    SoundScroll         (338, 244, 538, 264)
-    SoundEnabled        (568, 240, 596, 268)
-    MusicScroll         (338, 294, 538, 314)
-    MusicEnabled        (568, 290, 596, 318)
-    ShowTips    (352, 340, 380, 368)
+    Fullscreen          (352, 186, 380, 214)
+    SoundScroll         (338, 232, 538, 252)
+    SoundEnabled        (568, 228, 596, 256)
+    MusicScroll         (338, 276, 538, 296)
+    MusicEnabled        (568, 272, 596, 300)
+    ShowTips    (352, 316, 380, 344)
+    UndoInCampaign      (352, 356, 380, 384)
     OK          (262, 398, 414, 442)
   $EndOfSection
   $Section Help
@@ -493,10 +497,11 @@ $Section Windows
     Clear       (-346, -33, -266, -5)
   $EndOfSection
   $Section Combat
-    Size        (104, 120)
-    Options     (0, 0, 104, 28)
-    Help        (0, 30, 104, 58)
-    Menu        (0, 60, 104, 88)
-    Skip        (0, 90, 104, 118)
+    Size        (104, 148)
+    Undo        (0, 0, 104, 28)
+    Options     (0, 30, 104, 58)
+    Help        (0, 60, 104, 88)
+    Menu        (0, 90, 104, 118)
+    Skip        (0, 120, 104, 148)
   $EndOfSection
 $EndOfSection

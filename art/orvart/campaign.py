@@ -31,7 +31,7 @@ def jobs():
     d = Doc(300, 420, 403)
     d.add(ellipse(150, 400, 100, 14, fill="#000", fill_opacity=0.35))
     d.add(g(figure(d, cx=80, h=150, skin="#f2d2b6", robe="#2a4a9a", head="hat", weapon="staff", eye=None,
-                   hair="#c08040", glow="#a0c0ff", cape="#1a2a6a"), transform="translate(-30,-180) scale(2.4)"))
+                   glow="#a0c0ff", cape="#1a2a6a"), transform="translate(-10,84) scale(2.0)"))
     out.append(Job(CP + "hero.png", d.svg(), 300, 420, group="campaign"))
     for name, col, ring in (("dot", "#f0c040", True), ("dot_completed", "#60c060", False), ("dot_selected", "#ff6030", True)):
         d = Doc(32, 32, 404)

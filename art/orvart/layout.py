@@ -23,7 +23,9 @@ BOOK_CARDS_X, BOOK_CARDS_Y = 72, 2   # card 0 of a book at +BOOK_CARDS_X + 2 + 4
 STATUS_W, STATUS_H = 218, 212
 BAR_W, BAR_H = 1360, 132            # bottom bar (statusBack/statusFront), centred
 INFO_PLATE = (-220, 380)            # info plate, x relative to the screen's middle
-BUTTONS_W, BUTTONS_H, BUTTON_H, BUTTON_PITCH = 104, 120, 28, 30
+BUTTON_NAMES = ["Undo", "Options", "Help", "Menu", "Skip"]   # top to bottom in Combat\Buttons
+BUTTONS_W, BUTTON_H, BUTTON_PITCH = 104, 28, 30
+BUTTONS_H = BUTTON_PITCH * (len(BUTTON_NAMES) - 1) + BUTTON_H
 BACKGROUND = (1360, 800)
 
 
@@ -48,13 +50,14 @@ def combat(mode):
         y = fy + b * BOOK_PITCH
         books.append((books_x, y, books_x + BOOK_W, y + BOOK_H))
     log_top = fy + 5 * BOOK_PITCH + 8
-    log = (books_x, log_top, books_x + BOOK_W, bar_top - 4)
+    buttons = (W - BUTTONS_W - 12, H - BUTTONS_H - 6)
+    # The log ends above the buttons, which reach above the bar.
+    log = (books_x, log_top, books_x + BOOK_W, min(bar_top - 4, buttons[1] - 6))
     chat_x, chat_y, chat_w = int(0.6 * W + 80), H - 220, int(0.2 * W + 60)
     log_online = (books_x, log_top, books_x + BOOK_W, log_top + 19 * 5 + 8)
     chat_list = (books_x, log_online[3] + 4, books_x + BOOK_W, chat_y - 4)
     bx0 = (W - BAR_W) // 2
     plate = (W // 2 + INFO_PLATE[0], bar_top + 4, W // 2 + INFO_PLATE[1], H)
-    buttons = (W - BUTTONS_W - 12, H - BUTTONS_H - 6)
     d = {
         "W": W, "H": H,
         "Background": ((W - BACKGROUND[0]) // 2, (H - BACKGROUND[1]) // 2),
@@ -105,23 +108,36 @@ def campaign(mode):
     W, H = MODES[mode]
     view = (16, 16, W - PAPER_W - 16, H - 16)
     px = W - PAPER_W
-    return {
+    out = {
         "W": W, "H": H,
         "MapView": view,
         "Paper": (px, 0),
-        "Title": (px + 150, 112),
+        "Title": (px + 150, 96),
         "Description": (px + 30, 150, px + 272, H - 250),
         "Rewards": (px + 30, H - 244, px + 272, H - 190),
         "LeftBtn": (px + 60, H - 178, px + 240, H - 138),
-        "Play": (px + 60, H - 128, px + 240, H - 84),
+        "Play": (px + 60, H - 126, px + 240, H - 86),
         "Exit": (px + 60, H - 74, px + 240, H - 34),
         "HeroPaper": (view[0], view[1]),
-        "Hero": (view[0] + 28, view[1] + 60),
-        "HeroName": (view[0] + 178, view[1] + 44),
-        "Skills": (view[0] + 360, view[1] + 70),
-        "SkillsText": (view[0] + 360, view[1] + 290),
-        "Spells": (view[0] + 360, view[1] + 330),
+        "HeroName": (view[0] + 178, view[1] + 30),
     }
+    # The hero page: the hero, his abilities under him, the reward icons and the
+    # five book rows at his right. The narrow window of mode 1 shows him smaller.
+    x0, y0 = view[0], view[1]
+    if view[2] - view[0] < 900:
+        hero = (x0 + 12, y0 + 64, x0 + 12 + 180, y0 + 64 + 252)
+        right = x0 + 196
+    else:
+        hero = (x0 + 28, y0 + 60, x0 + 28 + 300, y0 + 60 + 420)
+        right = x0 + 360
+    out.update({
+        "Hero": hero,
+        "HeroStats": (hero[0], hero[3] + 12, right - 12, view[3] - 16),
+        "Skills": (right, y0 + 70),
+        "SkillsText": (right, y0 + 270, view[2] - 16, y0 + 322),
+        "Spells": (right, y0 + 330),
+    })
+    return out
 
 
 # Places on the campaign map picture: where missions and decorations may go.
@@ -148,14 +164,14 @@ WINDOWS = {
             ("Scenario", 164, 70, 150, 56), ("Internet", 322, 70, 150, 56),
             ("AI", 480, 70, 150, 56), ("HotSeat", 638, 70, 150, 56),
             ("Close", 868, 76, 44, 44),
-            ("PlrName", 372, 186, 196, 24), ("CreateHero", 580, 178, 110, 40),
+            ("PlrName", 372, 186, 196, 24), ("CreateHero", 583, 184, 104, 28),
             ("DeleteHero", 664, 0, 24, 24),
             ("Left1", 199, 305, 40, 56), ("Right1", 411, 305, 40, 56),
             ("Left2", 573, 305, 40, 56), ("Right2", 785, 305, 40, 56),
             ("Name", 254, 413, 142, 22), ("Name1", 254, 413, 142, 22), ("Name2", 628, 413, 142, 22),
             ("Login", 418, 336, 240, 24), ("Password", 418, 386, 240, 24),
             ("CreateAccount", 408, 440, 260, 40),
-            ("Play", 816, 474, 152, 48),
+            ("Play", 770, 466, 152, 48),
         ],
     },
     "Difficulty": {"size": (234, 172),
@@ -164,10 +180,10 @@ WINDOWS = {
         "size": (675, 479),
         "controls": [
             ("ResLeft", 346, 132, 36, 40), ("ResRight", 494, 132, 36, 40),
-            ("Fullscreen", 352, 192, 28, 28),
-            ("SoundScroll", 338, 244, 200, 20), ("SoundEnabled", 568, 240, 28, 28),
-            ("MusicScroll", 338, 294, 200, 20), ("MusicEnabled", 568, 290, 28, 28),
-            ("ShowTips", 352, 340, 28, 28),
+            ("Fullscreen", 352, 186, 28, 28),
+            ("SoundScroll", 338, 232, 200, 20), ("SoundEnabled", 568, 228, 28, 28),
+            ("MusicScroll", 338, 276, 200, 20), ("MusicEnabled", 568, 272, 28, 28),
+            ("ShowTips", 352, 316, 28, 28), ("UndoInCampaign", 352, 356, 28, 28),
             ("OK", 262, 398, 152, 44),
         ],
     },
@@ -211,8 +227,8 @@ WINDOWS = {
                            ("Options", -147, 10, 110, 36),
                            ("Send", -430, -33, 80, 28), ("Clear", -346, -33, 80, 28)]},
     "Combat": {"size": (BUTTONS_W, BUTTONS_H),
-               "controls": [("Options", 0, 0, 104, 28), ("Help", 0, 30, 104, 28),
-                            ("Menu", 0, 60, 104, 28), ("Skip", 0, 90, 104, 28)]},
+               "controls": [(n, 0, BUTTON_PITCH * i, BUTTONS_W, BUTTON_H)
+                            for i, n in enumerate(BUTTON_NAMES)]},
 }
 
 

@@ -5,6 +5,7 @@ import base64
 import os
 from .svg import Doc, rect, text, line, circle, g, esc, SANS
 from . import encode
+from . import layout as L
 
 RSVG = "rsvg-convert"
 
@@ -137,11 +138,11 @@ def make(work, data, docs):
         x, y = c["StatusBar"]
         d.add(image(os.path.join(C, "statusFront1.png"), x, y))
         x1, y1, x2, y2 = c["Buttons"]
-        names = ["Options", "Help", "Menu", "Skip"]
-        for i, nm in enumerate(names):
+        for i, nm in enumerate(L.BUTTON_NAMES):
             bt = os.path.join(data, "images", "cstyle", "btn_small.png")
-            d.add(image(bt, x1, y1 + 30 * i))
-            d.add(text(x1 + 52, y1 + 30 * i + 19, nm, 13, "#fff1b8", family=SANS, weight="bold"))
+            d.add(image(bt, x1, y1 + L.BUTTON_PITCH * i))
+            d.add(text(x1 + 52, y1 + L.BUTTON_PITCH * i + 19, nm, 13, "#fff1b8", family=SANS,
+                       weight="bold"))
         l_, t, r, b = c["Log"]
         d.add(rect(l_, t, r - l_, b - t, 8, fill="#0a0816", fill_opacity=0.72, stroke="#d6a842", stroke_width=1.5))
         for i, s in enumerate(["--------- Allister ends turn ---------", "Archmage summons Skeleton",

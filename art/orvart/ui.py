@@ -56,6 +56,13 @@ def cstyle():
     for mode, key in ((1, "scenario"), (2, "internet"), (3, "ai"), (4, "hotseat")):
         for st in BUTTON_STATES:
             d = parts.button(150, 56, st, icon=_mode_icon(mode), rx=12)
+            if st == "down":
+                # Pressed is the way to play that is chosen: it glows, so it
+                # stands out among the four.
+                d.add(rect(3, 3, 144, 50, 12, fill=d.radial([(0, "#ffd070", 0.28), (1, "#ffb040", 0)],
+                                                              cy=0.5, r=0.7)),
+                      rect(3, 3, 144, 50, 12, fill="none", stroke=GOLD[1], stroke_width=2.4,
+                           filter=d.glow(2.5, 1.0)))
             out.append(Job(CS + "mode_%s%s.png" % (key, _suffix(st)), d.svg(), 150, 56, group="cstyle"))
     for b in range(1, 6):
         for st in ("normal", "over", "down"):
@@ -238,8 +245,9 @@ def new_game():
                filter=d.glow(2.5, 0.8)))
     out.append(Job("images/NewGame/vs.png", d.svg(), 118, 100, group="newgame"))
     d = Doc(120, 86, 39)
-    d.add(label(116, 18, "Login", 16, color=GOLD[1]))
-    d.add(label(116, 68, "Password", 16, color=GOLD[1]))
+    # Dark ink on the window's parchment, as the other windows' labels.
+    d.add(label(116, 18, "Login", 16))
+    d.add(label(116, 68, "Password", 16))
     out.append(Job("images/NewGame/LoginPwd_label.png", d.svg(), 120, 86, group="newgame"))
     d = Doc(260, 36, 40)
     d.add(trough(d, 2, 2, 256, 32, 6))
@@ -310,7 +318,7 @@ def options():
     d.add(plaque(d, W / 2, 40, 240, 38, "Options", 20))
     rows = [("Resolution", c["ResLeft"][1] + 24), ("Full screen", c["Fullscreen"][1] + 14),
             ("Sound volume", c["SoundScroll"][1] + 10), ("Music volume", c["MusicScroll"][1] + 10),
-            ("Show tips", c["ShowTips"][1] + 14)]
+            ("Show tips", c["ShowTips"][1] + 14), ("Undo in campaign", c["UndoInCampaign"][1] + 14)]
     for s, yy in rows:
         d.add(label(312, yy + 6, s, 17))
         d.add(line(110, yy + 14, 312, yy + 14, stroke="#7d5b30", stroke_opacity=0.3))

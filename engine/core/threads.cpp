@@ -102,6 +102,18 @@ void UnregisterThread() {
     LogLineAlways("Thread " + name + " unregistered");
 }
 
+void ReportAliveQuietly() {
+    const TThreadId me = CurrentThreadId();
+    const int64_t now = TickCount();
+    std::lock_guard guard(ServiceLock());
+    for (TThreadInfo& e : Table().entries) {
+        if (e.id != me) continue;
+        if (++e.pings > 1) e.averageInterval = (7 * e.averageInterval + (now - e.lastPing)) / 8;
+        e.lastPing = now;
+        if (e.pings == 1) e.firstPing = now;
+    }
+}
+
 void ReportAlive() {
     TThreadId me = CurrentThreadId();
     int64_t now = TickCount();

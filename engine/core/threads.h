@@ -22,6 +22,9 @@ void UnregisterThread();
 
 // Heartbeat of the calling thread, and the watchdog over the others.
 void ReportAlive();
+// The heartbeat alone, for a thread that waits while others shut down (and
+// may then be busy for long): it does not watch them.
+void ReportAliveQuietly();
 
 // The registered name, or "unknown(" + id + ")".
 std::string ThreadName(TThreadId id);

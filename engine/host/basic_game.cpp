@@ -135,7 +135,9 @@ void TBasicGame::FrameThreadMain() {
             Signal("Engine\\AfterMainLoop");
             // Parked until Stop; queued events that still arrive are dropped.
             while (!stopRequested_) {
-                ReportAlive();
+                // The control thread tears the program down meanwhile, busy
+                // for long at times: this thread no longer watches it.
+                ReportAliveQuietly();
                 ProcessQueuedEvents();
                 SleepMs(20);
             }
@@ -377,7 +379,7 @@ void TBasicGame::OnFrame() {
         window_->ShowSystemCursor(systemCursor);
         systemCursorShown_ = systemCursor;
     }
-    // 2: the keyboard, only while the window has it.
+    // The keyboard, only while the window has it.
     bool keysRead = false;
     if (windowActive_) {
         uint8_t raw[KeyboardStateSize] = {};
@@ -389,7 +391,7 @@ void TBasicGame::OnFrame() {
                 Signal(k.down ? "KBD\\KeyDown" : "KBD\\KeyUp", k.tag);
         }
     }
-    // 3: debugging keys.
+    // Debugging keys: screenshots, the frame log and UI dump, full screen, frame capture.
     if (keysRead) {
         const bool alt = (keyboard_.Modifiers() & ModAlt) != 0;
         if (keyboard_.Pressed(KeyF11) || (alt && keyboard_.Pressed(KeyF8))) {
@@ -406,7 +408,7 @@ void TBasicGame::OnFrame() {
         }
         if (alt && keyboard_.Pressed(KeyF9)) ToggleCapture();
     }
-    // 4: frames per second, smoothed.
+    // Frames per second, smoothed.
     const int64_t now = TickCount();
     if (now - fpsTime_ > 200) {
         const double rate =
@@ -415,12 +417,12 @@ void TBasicGame::OnFrame() {
         fpsTime_ = now;
         fpsFrames_ = frameCounter_;
     }
-    // 5: stalls.
+    // Stalls of the frame loop.
     if (lastStallCheck_ >= 0 && now - lastStallCheck_ > StallWarning) {
         LogLine("Warning: main loop stall for " + std::to_string(now - lastStallCheck_) + " ms");
     }
     lastStallCheck_ = now;
-    // 6: messages and events.
+    // Window messages and the events queued for this thread.
     StartTiming(14);
     if (windowActive_) {
         PumpWindow();
@@ -429,12 +431,12 @@ void TBasicGame::OnFrame() {
         WaitWithEvents(20);
     }
     StopTiming(14);
-    // 7: processing.
+    // The scenes' processing.
     StartTiming(3);
     if (ProcessScenes()) redrawNeeded_ = true;
     StopTiming(3);
     ProcessQueuedEvents();
-    // 8: drawing.
+    // Drawing, when something changed and the host may draw.
     bool rendered = false;
     if ((windowActive_ || settings_.windowed) && redrawNeeded_ && readyToDraw_) {
         previousFrameLog_ = std::move(frameLog_);
@@ -444,11 +446,10 @@ void TBasicGame::OnFrame() {
         rendered = Guarded("Error in renderframe: ", [this] { RenderFrame(); });
         StopTiming(2);
     }
-    // 9.
     std::this_thread::yield();
-    // 10.
+    // Worker tasks past their time limit are stopped.
     tasks_.Watchdog();
-    // 11.
+    // The drawn frame is shown (and captured when asked); otherwise a short rest.
     if (rendered) {
         PresentFrame();
         if (screenshotRequest_ || (captureOn_ && frameCounter_ % 2 == 0)) CaptureFrame();
@@ -461,7 +462,7 @@ void TBasicGame::OnFrame() {
 
 bool TBasicGame::ProcessScenes() {
     TLockGuard guard(hostLock_);
-    // 1: the default cursor is always a candidate; scenes compact, topmost first.
+    // The default cursor is always a candidate; scenes compact, topmost first.
     {
         std::lock_guard cursorGuard(cursorLock_);
         const int32_t lowest = cursors_.ShowDefault();
@@ -476,15 +477,15 @@ bool TBasicGame::ProcessScenes() {
     });
     for (int i = 0; i < MaxScenes; ++i)
         scenes_[i] = i < static_cast<int>(list.size()) ? list[i] : nullptr;
-    // 2.
     for (TGameScene* s : list)
         s->UpdateRootOrder();
-    // 3.
+    // The time since the last pass, at most a minute.
     const int64_t now = TickCount();
     const int64_t elapsed =
         lastProcessTick_ < 0 ? 0 : std::clamp<int64_t>(now - lastProcessTick_, 0, 60000);
     lastProcessTick_ = now;
-    // 4: the accumulator counts ms x frequency, so a call is due every 1000 / frequency ms exactly.
+    // Each scene at its own rate: the accumulator counts ms x frequency, so a
+    // call is due every 1000 / frequency ms exactly.
     bool redraw = false;
     for (TGameScene* s : list) {
         if (s->status == SceneFrozen) continue;
@@ -510,7 +511,7 @@ void TBasicGame::RenderFrame() {
     TLockGuard guard(hostLock_);
     if (!painter_) return;
     TPainter& p = *painter_;
-    // 1.
+    // The time since the last frame, for the effects.
     const int64_t nowMs = MillisecondsSinceStart();
     const int32_t frameDelta = static_cast<int32_t>(nowMs - lastFrameMs_);
     lastFrameMs_ = nowMs;
@@ -520,7 +521,7 @@ void TBasicGame::RenderFrame() {
     for (TGameScene* s : scenes_) {
         if (s) list.push_back(s);
     }
-    // 2: clear unless an active scene covers the whole screen.
+    // Clear unless an active scene covers the whole screen.
     bool clear = true;
     for (TGameScene* s : list) {
         if (s->status == SceneActive && !s->transparent) clear = false;
@@ -538,7 +539,7 @@ void TBasicGame::RenderFrame() {
             p.EndPaint();
         });
     }
-    // 3: effects.
+    // Effects advance; finished ones are reported and dropped.
     Guarded("RFrame2 ", [&] {
         FrameLog("Eff");
         for (TGameScene* s : list) {
@@ -554,7 +555,7 @@ void TBasicGame::RenderFrame() {
             }
         }
     });
-    // 4: the active scenes, bottom first; equal zOrders keep the list's order. Status, not
+    // The active scenes, bottom first; equal zOrders keep the list's order. Status, not
     // `activated`, decides: a window that is being hidden stays active until its effect ends.
     FrameLog("Sorting");
     std::vector<TGameScene*> drawn;
@@ -565,7 +566,7 @@ void TBasicGame::RenderFrame() {
         return a->zOrder < b->zOrder;
     });
     topScene_ = drawn.empty() ? nullptr : drawn.back();
-    // 5.
+    // Each scene over its shadow, by itself or through its effect.
     const TRect screen{0, 0, settings_.width, settings_.height};
     for (size_t i = 0; i < drawn.size(); ++i) {
         TGameScene* s = drawn[i];
@@ -599,7 +600,7 @@ void TBasicGame::RenderFrame() {
         }
         StopTiming(slot);
     }
-    // 6: the cursor.
+    // The cursor.
     FrameLog("RCursor");
     if (cursorShown_) {
         int image = 0;
@@ -627,7 +628,7 @@ void TBasicGame::RenderFrame() {
             });
         }
     }
-    // 7, 8.
+    // The debug information and the note of the last screenshot.
     FrameLog("RDebug");
     if (debugInfo_ > 0 ||
         (!screenshotName_.empty() && TickCount() - screenshotTime_ < ScreenshotNoteMs)) {

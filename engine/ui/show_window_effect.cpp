@@ -67,6 +67,8 @@ TShowWindowEffect::TShowWindowEffect(TUIScene& scene, int32_t style_, uint8_t mo
             elapsed = static_cast<int32_t>(Round(progress * duration));
         }
         if (mode != HideWindow && scene.status != SceneActive) scene.SetStatus(SceneActive);
+        // A hide that this show takes over has already marked the scene inactive.
+        if (mode != HideWindow) scene.activated = true;
         root = scene.Root();
         if (root) root->enabled = mode != HideWindow;
         if (root && mode == ShowWindowModal) {

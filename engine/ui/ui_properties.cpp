@@ -162,8 +162,14 @@ const TPropertyRow* FindProperty(const std::string& upperName, TUIControl& contr
 std::string PropertyText(const TPropertyRow& row, TUIControl& control, TNumberBase base) {
     const TFieldRef f = row.field(control);
     switch (row.kind) {
-        case PropString:
-            return *std::get<std::string*>(f);
+        case PropString: {
+            // A password box answers as it shows itself: one "*" a character,
+            // so a query never puts the password into the console or the log.
+            const std::string& text = *std::get<std::string*>(f);
+            const auto* box = dynamic_cast<const TUIEditBox*>(&control);
+            if (box && box->password && &text == &box->text) return std::string(text.size(), '*');
+            return text;
+        }
         case PropBool:
             return ScriptBoolText(*std::get<bool*>(f));
         case PropWords: {

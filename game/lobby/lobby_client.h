@@ -169,8 +169,9 @@ public:
     void ShutdownNetwork();
 
     // ---- the same in steps, for callers that must not block ----
-    // Steps 1 to 6 of connecting up to the first request; false when the
-    // address cannot be resolved (reported as ConnectToServer does).
+    // Connecting up to the first connection request (network, address, the
+    // connecting message); false when the address cannot be resolved
+    // (reported as ConnectToServer does).
     bool StartConnect();
     void RepeatConnect();  // the request again
     void GiveUpConnect();  // reports that the server did not answer
@@ -183,7 +184,8 @@ public:
     // Builds and sends the login record (state 3). EError "Too long string!";
     // false (with a message box) when the server's key is not known.
     bool SendLogin(const std::string& login, const std::string& password);
-    // What follows the server's answer (steps 5 to 7 of logging in).
+    // What follows the server's answer: logged in (the last login kept, the
+    // lobby entered), or the refusal shown, or the broken connection closed.
     void FinishLogin();
     // Checks the fields (message box and false on the first failure).
     bool CheckNewAccount(const TNewAccountFields& fields);

@@ -1,6 +1,7 @@
 #include "game/startup/command_line.h"
 
 #include "engine/core/text_utils.h"
+#include "game/startup/version.h"
 
 namespace orv {
 
@@ -22,8 +23,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
         } else if (arg == "--CHECK") {
             cmd.check = true;
-        } else if (arg == "--HELP") {
+        } else if (arg == "--HELP" || arg == "-H") {
             cmd.help = true;
+        } else if (arg == "--VERSION") {
+            cmd.version = true;
         } else if (arg.rfind("-V", 0) == 0) {
             cmd.logGroups += arg.substr(2);
         } else if (arg == "-FULLSCREEN") {
@@ -38,6 +41,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 std::string CommandLineUsage() {
     return "usage: orvandel [--data DIR] [-FULLSCREEN] [-DBG] [-V<groups>] [--check] [--input "
            "FILE]\n"
+           "       orvandel --help | --version\n"
            "  --data DIR    run with DIR as the working folder (default: the program's folder)\n"
            "  -FULLSCREEN   full screen, whatever game.ctl says\n"
            "  -DBG          debug mode\n"
@@ -45,7 +49,12 @@ std::string CommandLineUsage() {
            "  --check       set up the folders, the log and game.ctl, log the screen mode and "
            "exit\n"
            "  --input FILE  play the input script FILE into the window once the game has loaded\n"
+           "  --help        this text; --version  the program's version\n"
            "Options are not case-sensitive.\n";
+}
+
+std::string VersionText() {
+    return std::string("orvandel ") + ProgramVersion + "\n";
 }
 
 }  // namespace orv

@@ -6,6 +6,7 @@
 //   --data DIR    the working folder (default: the executable's folder)
 //   --check       the program body only: folders, log, game.ctl, screen mode
 //   --input FILE  an input script played into the window after loading
+//   --help        what the options are; --version  the program's version
 #pragma once
 
 #include <string>
@@ -18,6 +19,7 @@ struct TCommandLine {
     bool fullScreen = false;
     bool debug = false;
     bool help = false;
+    bool version = false;
     std::string dataFolder;  // "" for the executable's folder
     bool check = false;
     std::string inputScript;  // "" for none
@@ -29,5 +31,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // What --help prints.
 std::string CommandLineUsage();
+// What --version prints: "orvandel " + the version and a line feed.
+std::string VersionText();
 
 }  // namespace orv

@@ -50,6 +50,7 @@
 #endif
 #ifdef ORV_HAVE_SCREEN_MENUS
 #include "game/screens/menus/menu_scenes.h"
+#include "game/screens/menus/play_links.h"
 #endif
 #ifdef ORV_HAVE_SCREEN_COMBAT
 #include "game/screens/combat/duel_start.h"
@@ -176,7 +177,9 @@ std::string ScreenshotFolder() {
     return (std::filesystem::path(SavesFolder).parent_path() / "Screenshots").string();
 }
 
-// Steps 12.7 to 12.9: handlers, fonts, cursors, the ready flag and the console.
+// What every screen needs before it is built: the key, activation and cursor
+// handlers, the fonts, the cursors, the custom style, the ready-to-draw flag
+// and the console. An error here ends the program.
 void LoadBasics(TDXGame8& host) {
     AddEventHandler("KBD\\KeyDown", OnKeyDown, EventImmediate);
     AddEventHandler("Engine\\ActivateWnd", OnActivate, EventImmediate);
@@ -198,34 +201,29 @@ void LoadBasics(TDXGame8& host) {
     host.AddScene(consoleScene.get());
 }
 
-// Between scenes 4 and 5: the portraits.
+// The portraits ("images\\faces\\face" + n), counted as they load.
 void LoadPortraitsStep() {
 #ifdef ORV_HAVE_SCREEN_COMMON
     if (TDxTextureMan* manager = TextureManager()) LoadPortraits(*manager);
 #endif
 }
 
-// 21: the screens, in the table's order. Events queued for this thread while a
-// scene is built run at once after scenes 3 to 12.
+// The screens, in the table's order, with the portraits and the end of the
+// loading look (no clock cursor, the main menu's buttons) on the way.
 void CreateScenes(TDXGame8& host) {
-    const std::vector<TSceneEntry>& table = GameSceneTable();
-    for (size_t i = 0; i < table.size(); ++i) {
-        const int number = static_cast<int>(i) + 1;
-        if (table[i].create) {
-            std::unique_ptr<TGameScene> scene = table[i].create();
-            host.AddScene(scene.get());
-            gameScenes.push_back(std::move(scene));
-        } else {
-            LogLine(std::string("Screen not in this build: ") + table[i].name);
-        }
-        if (number >= 3) ProcessQueuedEvents();
-        if (number == 4) LoadPortraitsStep();
-        if (number == 6) {
-            host.ToggleCursor(CursorClock, false);
-            TUILock lock;
-            if (TUIControl* menu = FindControl("MainMenu\\Menu")) menu->visible = true;
-        }
-    }
+    TSceneBuildSteps steps;
+    steps.add = [&host](std::unique_ptr<TGameScene> scene) {
+        host.AddScene(scene.get());
+        gameScenes.push_back(std::move(scene));
+    };
+    steps.processQueued = [] { ProcessQueuedEvents(); };
+    steps.loadPortraits = LoadPortraitsStep;
+    steps.loaded = [&host] {
+        host.ToggleCursor(CursorClock, false);
+        TUILock lock;
+        if (TUIControl* menu = FindControl("MainMenu\\Menu")) menu->visible = true;
+    };
+    BuildScenes(GameSceneTable(), steps);
 }
 
 // The program's lobby client: its messages go to the game's message box, a
@@ -267,6 +265,10 @@ void Shutdown(std::unique_ptr<TDXGame8>& host) {
         }
     }
     StopSound();
+#if defined(ORV_HAVE_SCREEN_MENUS) && defined(ORV_HAVE_SCREEN_COMBAT)
+    // Closed on the end box of a duel: its autosave holds no duel to take up again.
+    if (CurrentDuel().Winner >= 0) newgame::DuelOver();
+#endif
     RemoveEventHandlers(reinterpret_cast<const void*>(OnKeyDown));
     RemoveEventHandlers(reinterpret_cast<const void*>(OnActivate));
     RemoveEventHandlers(reinterpret_cast<const void*>(OnCursor));
@@ -317,7 +319,7 @@ int RunGame(const TCommandLine& cmd) {
     std::shared_ptr<TInputScript> script;
     if (!cmd.inputScript.empty()) script = TInputScript::Load(cmd.inputScript);
 
-    // 10, 11.
+    // The console keeps its lines and copies them into the log; the launch time.
     TConsoleOptions options;
     options.keepLines = true;
     options.copyToLog = true;
@@ -329,11 +331,11 @@ int RunGame(const TCommandLine& cmd) {
 
     int exitCode = 0;
     {
-        // 12.1, 12.2.
+        // This thread is the control thread; the game host with its texture budget.
         TThreadRegistration controlThread("ControlThread");
         auto host = std::make_unique<TDXGame8>(TextureBudgetMB, CreateSdlWindow(), graphics.get());
         game = host.get();
-        // 12.3, 12.4.
+        // The screen mode (chosen again on a desktop smaller than it) and the settings.
         CheckDesktopForMode(*graphics);
         const TScreenSize size = VideoModeSize(VideoMode);
         TGameSettings settings;
@@ -353,7 +355,7 @@ int RunGame(const TCommandLine& cmd) {
         host->SetDiagnosticsFolder(BaseFolder);
         host->SetScreenshotFolder(ScreenshotFolder());
         if (script) SetWindowInputScript(host->Window(), script);
-        // 12.5, 12.6: the window is placed as the frame thread starts the graphics.
+        // The frame thread starts the graphics and places the window.
         host->ApplySettings(settings);
         try {
             host->Run();
@@ -366,7 +368,6 @@ int RunGame(const TCommandLine& cmd) {
             return 1;
         }
         try {
-            // 12.7 - 12.9.
             try {
                 LoadBasics(*host);
             } catch (const std::exception& e) {
@@ -374,7 +375,9 @@ int RunGame(const TCommandLine& cmd) {
                 ConsoleWrite(text, true, ConsoleForced);
                 throw EFatalError(text);
             }
-            // 13 - 20.
+            // The clock cursor while loading, the styles, sound and its volumes, the
+            // menu music, the sounds and the dictionary; the main menu loads the
+            // pictures of the screen mode when it is first shown.
             host->ToggleCursor(CursorClock, true);
             RunScriptIfPresent("Scripts\\InitStyles.txt");
             StartSound(host->Window().NativeHandle());
@@ -385,12 +388,12 @@ int RunGame(const TCommandLine& cmd) {
             if (!ctl.ReadBool("options\\SoundEnabled", true)) Signal("Sound\\SetVolume\\Sound", 0);
             Signal("Sound\\PlayMusic\\Menu", 0);
 #ifdef ORV_HAVE_SCREEN_COMBAT
-            ResetCombatMusic();  // 17
+            ResetCombatMusic();  // no combat music playing yet
 #endif
             RunScriptIfPresent("Scripts\\InitSounds.txt");
             LoadDictionary();
             host->resolutionChanged = true;
-            // 21, 22.
+            // The screens, the lobby client and the computer opponent.
             CreateScenes(*host);
             ConnectLobbyClient();
 #ifdef ORV_HAVE_SCREEN_COMBAT
@@ -399,14 +402,14 @@ int RunGame(const TCommandLine& cmd) {
             host->ToggleCursor(CursorClock, false);
             LogLine("Loading completed");
             if (script) script->Start();
-            // 24.
+            // Until the frame loop ends.
             ControlThreadLoop();
         } catch (const std::exception& e) {
             LogLineAlways("Start-up failed: " + ExceptionMessage(e));
             ShowErrorBox(ExceptionMessage(e));
             exitCode = 1;
         }
-        // 25.
+        // Sound off, the network closed, the screens freed.
         Shutdown(host);
     }
     SetGraphicsLayer(nullptr);

@@ -30,7 +30,7 @@ std::string UserGameFolder() {
     return JoinPath(UserDataHome(), "Orvandel/");
 }
 
-// Step 1.
+// The working folder: --data, or the program's own folder.
 void SetWorkingFolder(const TCommandLine& cmd) {
     const std::string folder = cmd.dataFolder.empty() ? ExecutableFolder() : cmd.dataFolder;
     if (::chdir(folder.c_str()) != 0) {
@@ -38,7 +38,7 @@ void SetWorkingFolder(const TCommandLine& cmd) {
     }
 }
 
-// Step 2: a working folder that cannot be written sends the log, the working
+// A working folder that cannot be written sends the log, the working
 // copy of game.ctl and the Inf folder to the user's data folder.
 void WriteTest() {
     if (FILE* f = std::fopen("writetest", "wb")) {
@@ -53,7 +53,7 @@ void WriteTest() {
     CopyFileNoOverwrite("game.ctl", BaseFolder + "game.ctl");  // never over an existing copy
 }
 
-// Step 8.
+// The screen mode and full screen from game.ctl, the desktop and -FULLSCREEN.
 void ChooseScreenMode(const TCommandLine& cmd) {
     TControlFile& ctl = GameControlFile();
     int configured = ctl.ReadInt("options\\vidmode", 0);
@@ -70,22 +70,22 @@ void ChooseScreenMode(const TCommandLine& cmd) {
 }  // namespace
 
 void RunProgramBody(const TCommandLine& cmd) {
-    SetWorkingFolder(cmd);              // 1
-    WriteTest();                        // 2
-    StartLog(BaseFolder + "Game.log");  // 3
+    SetWorkingFolder(cmd);
+    WriteTest();
+    StartLog(BaseFolder + "Game.log");
     SetLogCaching(false, false, false);
-    LogGroupsText = cmd.logGroups;  // 4
+    LogGroupsText = cmd.logGroups;
     DebugMode = cmd.debug;
-    SetLogMode(2, LogGroupsText + "268");      // 5
-    SavesFolder = UserGameFolder() + "Saves";  // 6
+    SetLogMode(2, LogGroupsText + "268");  // textures, network and frame statistics always
+    SavesFolder = UserGameFolder() + "Saves";
     MakeDirectories(SavesFolder);
     char cwd[4096] = "?";
     if (!::getcwd(cwd, sizeof cwd)) std::strcpy(cwd, "?");
     LogLine(std::string("Working folder: ") + cwd + ", base folder: " +
             (BaseFolder.empty() ? "(working folder)" : BaseFolder) + ", saves: " + SavesFolder);
-    OpenGameControlFile();  // 7
-    ChooseScreenMode(cmd);  // 8
-    // 9: keyboard-layout switches need the window, which the host creates later.
+    OpenGameControlFile();
+    ChooseScreenMode(cmd);
+    // Keyboard-layout switches need the window, which the host creates later.
     std::srand(static_cast<unsigned>(std::time(nullptr)) ^
                static_cast<unsigned>(MillisecondsSinceStart()));
 }
@@ -95,6 +95,10 @@ int ProgramMain(int argc, char** argv) {
     TCommandLine cmd = ParseCommandLine(args);
     if (cmd.help) {
         std::fputs(CommandLineUsage().c_str(), stdout);
+        return 0;
+    }
+    if (cmd.version) {
+        std::fputs(VersionText().c_str(), stdout);
         return 0;
     }
     if (!cmd.error.empty()) {

@@ -7,7 +7,7 @@
 
 namespace orv {
 
-// Runs the program body on a parsed command line (steps 1 to 9 of the start).
+// Runs the program body on a parsed command line, up to the screen mode.
 // Raises on what the program cannot go on from (a folder that cannot be used,
 // a game.ctl that cannot be loaded).
 void RunProgramBody(const TCommandLine& cmd);

@@ -1,5 +1,7 @@
 #include "game/startup/scene_table.h"
 
+#include "engine/core/log.h"
+
 // Each screen's library offers a Make...Scene() that builds the scene and runs
 // its own set-up; a screen that is not part of the build leaves its entry empty.
 #ifdef ORV_HAVE_SCREEN_MENUS
@@ -35,8 +37,7 @@ const std::vector<TSceneEntry>& GameSceneTable() {
         {"MainMenu", MakeMainMenuScene},
         {"NewGame", MakeNewGameScene},
 #else
-        {"MainMenu", nullptr},
-        {"NewGame", nullptr},
+        {"MainMenu", nullptr},      {"NewGame", nullptr},
 #endif
 #ifdef ORV_HAVE_SCREEN_OPTIONS
         {"Options", MakeOptionsScene},
@@ -72,8 +73,7 @@ const std::vector<TSceneEntry>& GameSceneTable() {
         {"NewAcc", MakeNewAccScene},
         {"ViewAcc", MakeViewAccScene},
 #else
-        {"NewAcc", nullptr},
-        {"ViewAcc", nullptr},
+        {"NewAcc", nullptr},        {"ViewAcc", nullptr},
 #endif
 #ifdef ORV_HAVE_SCREEN_MENUS
         {"Difficulty", MakeDifficultyScene},
@@ -87,6 +87,20 @@ const std::vector<TSceneEntry>& GameSceneTable() {
 #endif
     };
     return table;
+}
+
+void BuildScenes(const std::vector<TSceneEntry>& table, const TSceneBuildSteps& steps) {
+    for (size_t i = 0; i < table.size(); ++i) {
+        const size_t number = i + 1;
+        if (table[i].create) {
+            steps.add(table[i].create());
+        } else {
+            LogLine(std::string("Screen not in this build: ") + table[i].name);
+        }
+        if (number >= 3) steps.processQueued();
+        if (number == 4) steps.loadPortraits();
+        if (number == 6) steps.loaded();
+    }
 }
 
 }  // namespace orv

@@ -160,6 +160,19 @@ TEST_F(WatchdogTest, ASilentThreadIsReportedAfterTwiceItsAverageAndAHundred) {
     EXPECT_NE(test::ReadFile(log).find("CRITICAL SECTIONS:"), std::string::npos);
 }
 
+// A thread parked while the program shuts down keeps its own heartbeat
+// without reporting the others' long silences.
+TEST_F(WatchdogTest, AQuietHeartbeatWatchesNoOne) {
+    std::vector<int64_t> times{1000};
+    for (int i = 0; i < 12; ++i) times.push_back(times.back() + 20);
+    StartWorker(times);
+    clock.Set(times.back() + 5000);
+    ReportAliveQuietly();
+    EXPECT_EQ(Warnings(), 0);
+    ReportAlive();
+    EXPECT_EQ(Warnings(), 1);
+}
+
 TEST_F(WatchdogTest, ThreadsWithTenPingsOrFewerAreNotWatched) {
     std::vector<int64_t> times;
     for (int i = 0; i < 10; ++i)

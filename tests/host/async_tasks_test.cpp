@@ -89,7 +89,8 @@ TEST_F(AsyncTasksTest, ResultsArriveAndUnknownIdsAreMinusTwo) {
     EXPECT_EQ(tasks.Result(id), 0);  // running
     EXPECT_EQ(tasks.Result(99), AsyncUnknown);
     gate.Open();
-    ASSERT_TRUE(Eventually([&] { return tasks.Result(id) == 7; }));
+    // The result is there before the task's thread raises its done event.
+    ASSERT_TRUE(Eventually([&] { return tasks.Result(id) == 7 && !Done().empty(); }));
     const auto done = Done();
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].first, "engine\\thread\\done\\" + FunctionAddressText(WaitForGate));

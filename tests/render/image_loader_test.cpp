@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/core/exceptions.h"
@@ -27,6 +30,24 @@ std::string TempFolder(const std::string& name) {
     MakeDirectories(dir);
     return dir;
 }
+
+// A folder of its own with a short path, whatever the checkout's path: named
+// images are at most 63 characters long, the folder included. Removed with it.
+class TShortFolder {
+public:
+    TShortFolder() {
+        char pattern[] = "/tmp/orvimgXXXXXX";
+        if (const char* made = ::mkdtemp(pattern)) path_ = made;
+    }
+    ~TShortFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 void Write(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary);
@@ -184,7 +205,9 @@ TEST_F(ImageLoaderTest, LargeImageIsCutIntoTiles) {
 
 TEST_F(ImageLoaderTest, PictureDrawerLoadsOnFirstUseAndDraws) {
     ResetImageManager();
-    dir = TempFolder("pd");  // named images are at most 63 characters long
+    const TShortFolder shortFolder;
+    ASSERT_FALSE(shortFolder.Path().empty());
+    dir = shortFolder.Path();
     Write(dir + "/pic.tga", test::ReadFixture("tga32.tga"));
     const std::string folder = SlashesToBackslashes(dir) + "\\";
     RegisterPictureDrawer(folder);

@@ -59,6 +59,8 @@ TEST(CommandLine, GroupsOfVEnableLogGroups) {
 TEST(CommandLine, DataWithoutAFolderIsAUsageError) {
     EXPECT_EQ(ParseCommandLine({"--data"}).error, "--data needs a folder");
     EXPECT_TRUE(ParseCommandLine({"--help"}).help);
+    EXPECT_TRUE(ParseCommandLine({"-h"}).help);
+    EXPECT_TRUE(ParseCommandLine({"--Version"}).version);
 }
 
 }  // namespace

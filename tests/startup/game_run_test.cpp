@@ -8,46 +8,16 @@
 #include <regex>
 
 #include "engine/render/png_reader.h"
-#include "tests/support/run_process.h"
-#include "tests/support/test_folder.h"
+#include "tests/startup/game_process.h"
 
 namespace fs = std::filesystem;
 
 namespace orv {
 namespace {
 
+using test::MakeInstall;
 using test::ReadFile;
-using test::WriteFile;
-
-// An installation: the data folder's contents linked, game.ctl copied (the game may write it).
-std::string MakeInstall(const std::string& root) {
-    const std::string install = root + "/install";
-    fs::create_directories(install);
-    const fs::path data = fs::path(std::getenv("ORV_SOURCE_DIR")) / "data";
-    for (const auto& entry : fs::directory_iterator(data)) {
-        const fs::path target = fs::path(install) / entry.path().filename();
-        if (entry.path().filename() == "game.ctl")
-            fs::copy_file(entry.path(), target);
-        else
-            fs::create_directory_symlink(entry.path(), target);
-    }
-    return install;
-}
-
-test::TProcessResult RunGame(const std::string& root, const std::string& install,
-                             const std::string& script) {
-    WriteFile(root + "/input.txt", script);
-    return test::RunProcess(
-        {"/usr/bin/timeout", "-s", "KILL", "180", ORVANDEL_EXE, "--data", install, "--input",
-         root + "/input.txt"},
-        {"XDG_DATA_HOME=" + root + "/xdg", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
-         // The software renderer's compiled code allocates where the leak checker cannot
-         // name it (the unit tests check our own code for leaks), and the slow stack walk
-         // on every allocation deadlocks in the unwinder while that code registers its frames.
-         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:fast_unwind_on_malloc=1",
-         "LSAN_OPTIONS=fast_unwind_on_malloc=1"},
-        root);
-}
+using test::RunGame;
 
 // The pixel at (x, y) of a PNG file, as A8R8G8B8.
 uint32_t PixelOf(const std::string& path, int x, int y, int* width = nullptr) {
@@ -90,11 +60,8 @@ close
     }
     // The typed query and its answer, one after the other.
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(ShowDebugInfo\?\r\n[0-9:. ]+ 0\r\n)"))) << log;
-    // No thread fell silent, no lock wait ran out, no thread ended without leaving the table.
-    for (const char* bad : {"does not respond", "CRITICAL SECTIONS", "Critical section timeout",
-                            "unregistered at its end", "Error in", "Global error"}) {
-        EXPECT_EQ(log.find(bad), std::string::npos) << bad << "\n" << log;
-    }
+    // No lock wait ran out, no thread ended without leaving the table, nothing failed.
+    EXPECT_EQ(test::LogFaults(log), "") << log;
     // F11, then the typed command: two numbered pictures of the frame with the console on it.
     const std::string shots = root + "/xdg/Orvandel/Screenshots/";
     for (const char* name : {"screenshot0001.png", "screenshot0002.png"}) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "game/startup/version.h"
 #include "tests/support/run_process.h"
 #include "tests/support/test_folder.h"
 
@@ -53,6 +54,33 @@ protected:
 
     std::string root, install, xdg;
 };
+
+// --help and --version answer on standard output and touch nothing; a usage
+// error says what is wrong on standard error.
+TEST_F(ProgramTest, HelpVersionAndUsageErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out, err;  // a piece of each
+    } cases[] = {
+        {{"--help"}, 0, "usage: orvandel [--data DIR]", ""},
+        {{"--version"}, 0, std::string("orvandel ") + ProgramVersion + "\n", ""},
+        {{"--data"}, 1, "", "orvandel: --data needs a folder\nusage:"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {ORVANDEL_EXE};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const test::TProcessResult r = test::RunProcess(args, {"XDG_DATA_HOME=" + xdg}, root);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args[0] << ": " << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args[0] << ": " << r.err;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(r.err, "") << c.args[0];
+        }
+    }
+    EXPECT_NE(std::string(ProgramVersion).find('.'), std::string::npos);  // CMake's "major.minor"
+    EXPECT_FALSE(fs::exists(xdg));                                        // no folder, no log
+}
 
 TEST_F(ProgramTest, AReadOnlyInstallationWorksFromTheUserDataFolder) {
     MakeInstallReadOnly();

@@ -193,8 +193,10 @@ TEST_F(ModalEffectsTest, AShowAskedForWhileTheHideRunsKeepsTheWindow) {
     ASSERT_NE(shown, nullptr);
     // It had hidden 100 of 250 ms: the show starts 150 / 250 of the way in.
     EXPECT_EQ(shown->elapsed, 210);
+    EXPECT_TRUE(box.scene->activated);
     RunEffect(*box.scene);
     EXPECT_EQ(box.scene->status, SceneActive);
+    EXPECT_TRUE(box.scene->activated);
     EXPECT_TRUE(box.window->enabled && box.window->visible);
     EXPECT_EQ(UI().modalControl, box.window);
 }

@@ -4,7 +4,8 @@ namespace orv::duel_tool {
 
 const char* const PlayUsage =
     "[--p1 SIDE] [--p2 SIDE] [--brain 1|2] [--seed N] [--games N] [--swap] [--jobs N] [--turns N]";
-const char* const ThinkUsage = "FILE [--level N] [--brain 1|2] [--seed N] [--mission N] [--offset N]";
+const char* const ThinkUsage =
+    "FILE [--level N] [--brain 1|2] [--seed N] [--mission N] [--offset N]";
 
 const std::vector<TCommand>& Commands() {
     static const std::vector<TCommand> commands = {
@@ -24,6 +25,11 @@ const std::vector<TCommand>& Commands() {
          "the computer opponent's move for the player to move (level 4: Master), with its root "
          "score, tree size and time",
          RunThink},
+        {"campaign", CampaignUsage,
+         "check a campaign file as the game loads it (exit 1 naming the mission at fault), or "
+         "play a mission N times with the computer at level L as the hero, who owns what the "
+         "shortest path to it gives, and print the hero's win rate with its 95% interval",
+         RunCampaign},
 #ifdef ORV_DUEL_ONLINE
         {"online",
          "--server HOST[:PORT] --login NAME --password PW [--create] [--level N] [--games N] "

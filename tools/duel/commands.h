@@ -25,8 +25,10 @@ int RunPlay(const std::vector<std::string>& args, bool json);
 int RunOnline(const std::vector<std::string>& args, bool json);
 #endif
 int RunThink(const std::vector<std::string>& args, bool json);
+int RunCampaign(const std::vector<std::string>& args, bool json);
 
 extern const char* const PlayUsage;
 extern const char* const ThinkUsage;
+extern const char* const CampaignUsage;
 
 }  // namespace orv::duel_tool

@@ -16,10 +16,11 @@ void PrintHelp() {
         "orvandel-duel: deal, inspect and play Orvandel duels.\n\n"
         "usage: orvandel-duel COMMAND [ARGS] [--json]\n\n");
     for (const TCommand& c : Commands())
-        std::printf("  %-6s %s\n         %s\n", c.name, c.usage, c.summary);
+        std::printf("  %-8s %s\n           %s\n", c.name, c.usage, c.summary);
     std::printf(
         "\nFILE is a duel save record (576 bytes) or an autosave file (one record every 768 "
-        "bytes).\n"
+        "bytes);\n"
+        "for campaign, FILE is a campaign file (data/campaign1.ctl) and MISSION its number.\n"
         "Slots: 1..6 belong to player 0 (1-3 front line, 4 and 5 back line, 6 the tower), 7..12 to "
         "player 1.\n"
         "--json prints one JSON object a line. Exit status 0 on success, 1 on bad input.\n");

@@ -129,6 +129,10 @@ std::shared_ptr<TInputScript> TInputScript::Parse(const std::string& text) {
     auto fail = [&](const std::string& why) -> void {
         throw EError("Input script line " + std::to_string(number) + ": " + why);
     };
+    // Where a "waitfor" starts listening: just before the first step of the
+    // last line that does something (a click's press raises events too), or
+    // when the "waitfor" before it is passed.
+    int32_t listenAfter = -1;
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -139,6 +143,7 @@ std::shared_ptr<TInputScript> TInputScript::Parse(const std::string& text) {
         const std::string rest =
             space == std::string::npos ? "" : TrimText(trimmed.substr(space + 1));
         std::istringstream args(rest);
+        const int32_t first = static_cast<int32_t>(script->steps_.size());
         TStep step = MakeStep(TStep::Wait);
         auto number_of = [&](int32_t& out) {
             if (!(args >> out)) fail("a number is missing");
@@ -213,17 +218,14 @@ std::shared_ptr<TInputScript> TInputScript::Parse(const std::string& text) {
                 }
                 if (used != more.size() || step.a < 0) fail("not a time in ms: " + more);
             }
-            // It listens from the last step before it that does something.
-            for (int32_t i = static_cast<int32_t>(script->steps_.size()) - 1; i >= 0; --i) {
-                if (script->steps_[i].kind != TStep::Wait) {
-                    step.armedAfter = i;
-                    break;
-                }
-            }
+            step.armedAfter = listenAfter;
+            listenAfter = static_cast<int32_t>(script->steps_.size());
             script->steps_.push_back(step);
+            continue;
         } else {
             fail("unknown step " + word);
         }
+        if (word != "wait") listenAfter = first - 1;
     }
     return script;
 }

@@ -13,8 +13,9 @@
 //   wheel N             N notches, positive away from the user
 //   close | quit        the window's close button, or a quit request
 //   waitfor EVENT [MS]  pause until the event EVENT, or one below it, has been
-//                       raised since the last step before this one that is not
-//                       a wait ("click left" then "waitfor UI\NewGame\Play\Click");
+//                       raised since the line before it that is not a wait
+//                       began ("click left" then "waitfor UI\NewGame\Play\Click"
+//                       also hears what the press raised);
 //                       after MS (default 60000) the script logs that it gave
 //                       up and goes on
 // The window's message pump pushes each step's SDL events when it is due.

@@ -3,7 +3,9 @@
 // at most 120) with their texts, goal, opponent set-up, deck, the missions
 // they unlock and reveal, their rewards and map place, and the map's
 // decorations ("MapItems\Item" + m). Values missing from a mission take the
-// defaults below; the parsers here turn the texts into what the campaign uses.
+// defaults below; the parsers here turn the texts into what the campaign uses
+// and refuse (EError) a value that breaks a rule, so a campaign that loads can
+// always be played.
 #pragma once
 
 #include <array>
@@ -36,7 +38,8 @@ struct TMissionGoal {
     bool HasDuel() const { return Kind != TGoalKind::None; }
 };
 
-// Upper-cased and trimmed first. Slot numbers outside 1..12 are left out.
+// Upper-cased and trimmed first. EError for a slot list with an item that is
+// not a slot 1..12, or with no slot at all.
 TMissionGoal ParseGoal(const std::string& text);
 
 struct TSlotCondition {
@@ -50,17 +53,20 @@ struct TMissionConditions {
     std::vector<TSlotCondition> Slots;
     std::optional<std::array<int, 5>> Mana;    // the opponent's powers, books 1..5
     std::optional<std::array<int, 5>> Growth;  // the opponent's growth, 0..255
-    std::vector<std::string> Ignored;          // parts that name nothing known, or are malformed
+    std::vector<std::string> Ignored;          // parts of another name (the game ignores them)
 };
 
 // "SLOTnn=card[/attack[/HP]]", "MANA=a,b,c,d,e", "MANAGROWTH=a,b,c,d,e",
-// separated by ";", any case. A slot outside 1..12 or a card outside 0..146
-// makes its part ignored, as does a malformed number.
+// separated by ";", any case; parts of other names are kept in Ignored.
+// EError for a slot outside 1..12 or the hero's slot 6, a card that cannot
+// stand in the slot (a creature or building, or a tower in slot 12), an
+// attack outside 0..127, an HP outside 1..127, powers outside 0..99 or growth
+// outside 0..255, and any number that does not read.
 TMissionConditions ParseConditions(const std::string& text);
 
-// The opponent's cards in order. ERangeError for a card that is not in books
-// 1..5 (or is no card), for more than 9 cards in one book, and for an item
-// that is not a number.
+// The opponent's cards in order. EError for an item that is not a number, a
+// card that is not in books 1..5 (or is no card), and more than 9 cards in
+// one book.
 std::vector<int> ParseDeck(const std::string& text);
 
 enum class TRewardKind : uint8_t {
@@ -76,11 +82,12 @@ struct TRewardItem {
     bool operator==(const TRewardItem&) const = default;
 };
 
-// ";"-separated items; items that are none of the forms above are left out
-// (a reward outside 1..18, a card above 146).
+// ";"-separated items. EError for an item of none of the forms above, a
+// reward outside 1..18, a card that is in no spell book 1..5 (or a card to
+// remove above 146), and an HP+ amount outside 1..100.
 std::vector<TRewardItem> ParseRewards(const std::string& text);
 
-// Comma-separated mission numbers 1..120; other items are left out.
+// Comma-separated mission numbers; EError for an item that is not a number 1..120.
 std::vector<int> ParseMissionList(const std::string& text);
 
 struct TMapPoint {
@@ -89,7 +96,7 @@ struct TMapPoint {
     bool operator==(const TMapPoint&) const = default;
 };
 
-// "x,y"; (0, 0) when it is not two numbers.
+// "x,y"; EError when it is not two numbers.
 TMapPoint ParseMapPoint(const std::string& text);
 
 struct TMission {
@@ -112,7 +119,6 @@ struct TMission {
     TMissionGoal ParsedGoal;
     TMissionConditions ParsedConditions;
     std::vector<int> ParsedDeck;
-    std::string DeckError;  // why the deck cannot be dealt; empty when it can
     std::vector<int> UnlockList;
     std::vector<int> RevealList;
     std::vector<TRewardItem> Rewards;
@@ -127,7 +133,11 @@ struct TCampaign {
     const TMission* Mission(int m) const;
 };
 
-// Reads the campaign file; EError when it cannot be loaded.
+// Reads the campaign file. EError when it cannot be loaded, and for a value
+// that breaks a rule: the message names the mission and the key, as in
+// "campaign1.ctl: mission 4, Deck: more than 9 cards in book Fire". Besides
+// the parsers' rules: a value of the wrong type (a list, a section), a Face
+// below 1, and unlocks or reveals naming a mission the file does not have.
 TCampaign LoadCampaign(const std::string& path, const std::string& keyText = CampaignKeyText);
 
 }  // namespace orv

@@ -194,7 +194,7 @@ void SetupMissionDuel(TDuel& duel, const TMission& mission, TPlayerRecord& recor
 
     const TMissionConditions& c = mission.ParsedConditions;
     for (const TSlotCondition& sc : c.Slots) {
-        const TCardInfo& info = CardInfo(sc.Card);
+        const TCardInfo& info = duel.Info(sc.Card);
         TSlot& slot = duel.Slots[sc.Slot];
         slot = TSlot{};
         slot.State = ssReady;
@@ -258,12 +258,14 @@ TMissionOutcome FinishMission(TPlayerRecord& record, const TMission& mission, bo
                               uint32_t unlocked) {
     TMissionOutcome out;
     out.Won = won || !mission.ParsedGoal.HasDuel();
-    out.Unlocked = unlocked;
     const int m = mission.Number;
+    // The ways to play open with the mission's end, won or lost, as its
+    // "Unlocked" bit is set either way.
+    if (m == 9 && !(unlocked & 0x100)) out.Notices.push_back(AINotice);
+    if (m == 15 && !(unlocked & 0x4000)) out.Notices.push_back(HotseatNotice);
+    if ((m == 3 || m == 7) && !(unlocked & 0x44)) out.Notices.push_back(InternetNotice);
+    out.Unlocked = UnlockedAfterWin(unlocked, m);
     if (out.Won) {
-        if (m == 9 && !(unlocked & 0x100)) out.Notices.push_back(AINotice);
-        if (m == 15 && !(unlocked & 0x4000)) out.Notices.push_back(HotseatNotice);
-        if ((m == 3 || m == 7) && !(unlocked & 0x44)) out.Notices.push_back(InternetNotice);
         record.SetMissionState(m, MissionCompleted);
         for (int u : mission.UnlockList)
             if ((record.MissionState(u) & 0x0F) == MissionHidden)
@@ -279,7 +281,6 @@ TMissionOutcome FinishMission(TPlayerRecord& record, const TMission& mission, bo
             afterReward = item.Kind == TRewardKind::Reward;
         }
         out.MsgAfter = mission.MsgAfter;
-        out.Unlocked = UnlockedAfterWin(unlocked, m);
     }
     record.SetDuelMission(0);
     return out;

@@ -37,9 +37,9 @@ TCardInfo HeroCardFor(const THeroStats& stats);
 // then sorted by class (towers, basic, ordinary, advanced) keeping that order.
 void DealHeroBooks(TDuelPlayer& hero, const TPlayerRecord& record, TRandomGenerator& random);
 
-// Prepares the duel of a mission that has one (ERangeError for a deck that
-// cannot be dealt): a new duel overwritten with the mission's set-up, the
-// hero entry of the catalogue rebuilt, and the record's working bonuses
+// Prepares the duel of a mission that has one (EError for a deck that cannot
+// be dealt, before anything changes; LoadCampaign refuses such decks): a new duel overwritten with
+// the mission's set-up, the hero entry of the catalogue rebuilt, and the record's working bonuses
 // updated. The record also gets the duel and the mission (the caller saves it).
 void SetupMissionDuel(TDuel& duel, const TMission& mission, TPlayerRecord& record,
                       TRandomGenerator& random);
@@ -48,7 +48,8 @@ void SetupMissionDuel(TDuel& duel, const TMission& mission, TPlayerRecord& recor
 // hero of this record, as SetupMissionDuel made it.
 void UseHeroCatalogue(TDuel& duel, const TPlayerRecord& record);
 
-// "Unlocked" bits of game.ctl: bit m - 1 for a won mission m of 1..16.
+// "Unlocked" bits of game.ctl: bit m - 1 for a finished mission m of 1..16
+// (won or lost).
 uint32_t UnlockedAfterWin(uint32_t unlocked, int mission);
 
 struct TMissionOutcome {
@@ -61,11 +62,16 @@ struct TMissionOutcome {
 
 // Applies the end of mission m to the record: when won (a mission without a
 // duel always is), it is completed, the missions it unlocks and reveals open,
-// and its rewards are given; the duel in progress is cleared either way.
+// and its rewards are given; a lost one stays available and gives nothing.
+// Either way the duel in progress is cleared, and missions 1..16 set their
+// "Unlocked" bit with the notice of the way to play it opens.
 TMissionOutcome FinishMission(TPlayerRecord& record, const TMission& mission, bool won,
                               uint32_t unlocked);
 
 // Applies one reward item to the record and returns its text for the reward box.
+// "HP+" n lasts: it adds to the record's EarnedHP (kept in the player file),
+// which every later duel adds to the HP its owned rewards give the hero; it
+// also adds to the working HP bonus at once.
 std::string ApplyReward(TPlayerRecord& record, const TRewardItem& item);
 
 // The notices, by mission and "Unlocked" before the win.

@@ -50,6 +50,11 @@ void LoadCardPictures();
 void LoadCardPictures(TDxTextureMan& manager);
 // Frees every card picture (and forgets the frame set by SetCardFrame).
 void FreeCardPictures();
+// Puts the small pictures with their grey copies, the frame, lock mark and
+// sparkles, and the card pictures of cardIds (loaded now when needed) into
+// video memory, so that the first frame that draws them does not wait. From a
+// thread that does not draw, the uploads go with the next frame.
+void PrepareCardPictures(const std::vector<int>& cardIds);
 bool CardPicturesLoaded();
 
 // The frame DrawCard draws around a medium card: the duel screen sets its

@@ -279,6 +279,32 @@ TDxManagedTexture* SmallCardPicture(int id, bool grey) {
     return cards::Small(id, grey);
 }
 
+void PrepareCardPictures(const std::vector<int>& cardIds) {
+    TDxTextureMan* m = nullptr;
+    std::vector<TDxManagedTexture*> all;
+    {
+        std::lock_guard guard(lock_);
+        m = pictures.manager;
+        if (!m) return;
+        for (int id = 0; id < Ids; ++id) {
+            all.push_back(pictures.small[id]);
+            all.push_back(pictures.grey[id]);
+        }
+        all.push_back(pictures.plainFrame);
+        all.push_back(pictures.lockMark);
+        all.push_back(pictures.sparkles);
+    }
+    for (int id : cardIds) all.push_back(cards::Medium(id));
+    for (TDxManagedTexture* picture : all) {
+        if (!picture) continue;
+        try {
+            m->MakeOnline(picture);
+        } catch (const std::exception& e) {
+            LogLineAlways("Cards: " + ExceptionMessage(e));
+        }
+    }
+}
+
 TDxManagedTexture* CardIconPicture(int id) {
     if (id < 0 || id >= Ids || CardInfo(id).Kind != ckEnchantment) return nullptr;
     std::lock_guard guard(lock_);

@@ -34,8 +34,7 @@ TColor Alpha(double a, TColor rgb) {
 }
 
 // Text with a dark outline, readable on any picture.
-void OutlinedText(TPainter& p, int x, int y, TColor color, const std::string& text,
-                  uint8_t align) {
+void OutlinedText(TPainter& p, int x, int y, TColor color, const std::string& text, uint8_t align) {
     const TColor shadow = (color & 0xFF000000) / 256 * 200 & 0xFF000000;
     for (const TPoint d : {TPoint{-1, 0}, TPoint{1, 0}, TPoint{0, -1}, TPoint{0, 1}, TPoint{1, 1}})
         p.TextOut(x + d.x, y + d.y, shadow, text, align, 0);
@@ -63,24 +62,19 @@ void TCombatScene::Render() {
         }
     }
     TUIScene::Render();
+    // The tutorial's pointer goes over the buttons it may point at.
+    if (TPainter* p = Painter()) {
+        TLockGuard guard(lock_);
+        DrawHintPointer(*p, TickCount());
+    }
 }
 
 void TCombatScene::DrawDuel(TPainter& p) {
     const int64_t now = TickCount();
-    TPictures& pic = pictures_;
-    if (!pic.firstUse) {
-        pic.firstUse = true;
-        Picture(pic.mana1, "images\\Combat\\mana1", 512);
-        Picture(pic.mana2, "images\\Combat\\mana2", 512);
-        Picture(pic.line1, "images\\Combat\\1st_line", 512);
-        Picture(pic.line2, "images\\Combat\\2nd_line", 512);
-        Picture(pic.battlefield, "images\\Combat\\battlefield", 512);
-        Picture(pic.attackLife, "images\\Combat\\attack_life", 512);
-        Picture(pic.cardGreen, "images\\Combat\\card_green", 512);
-        Picture(pic.cardRed, "images\\Combat\\card_red", 512);
-    }
+    const TPictures& pic = pictures_;
     p.FillRect(0, 0, layout_.width - 1, layout_.height - 1, 0xFF100C14);
-    if (pic.background) p.DrawImage(layout_.background.x, layout_.background.y, pic.background, Plain);
+    if (pic.background)
+        p.DrawImage(layout_.background.x, layout_.background.y, pic.background, Plain);
     DrawBattlefield(p, now);
     const int left = logic_.LeftPlayer();
     DrawStatus(p, layout_.own, left, now);
@@ -115,8 +109,8 @@ void TCombatScene::DrawBattlefield(TPainter& p, int64_t now) {
         }
         if (!slot.occupied) continue;
         SetCardFrame(slot.owner == left ? pic.cardGreen : pic.cardRed);
-        DrawCard(slot.card, r.left, r.top, 255, std::to_string(slot.hp),
-                 std::to_string(slot.maxHP), std::to_string(slot.attack));
+        DrawCard(slot.card, r.left, r.top, 255, std::to_string(slot.hp), std::to_string(slot.maxHP),
+                 std::to_string(slot.attack));
         if (s == logic_.HoveredSlot()) p.Rect(f.x, f.y, f.x + 97, f.y + 126, 0x90FFF0C0);
     }
     SetCardFrame(nullptr);
@@ -186,7 +180,8 @@ void TCombatScene::DrawBooks(TPainter& p) {
         const auto& cards = shown.books[b];
         for (size_t i = 0; i < cards.size(); ++i) {
             const TBookCard& c = cards[i];
-            const bool hovered = logic_.HoveredBook() == b && logic_.HoveredIndex() == static_cast<int>(i);
+            const bool hovered =
+                logic_.HoveredBook() == b && logic_.HoveredIndex() == static_cast<int>(i);
             DrawSmallCard(c.card, origin.x + c.x, origin.y, false, logic_.SelectedCard() == c.card,
                           hovered && c.playable, !c.playable, 255, c.cost);
         }
@@ -202,9 +197,9 @@ void TCombatScene::DrawBooks(TPainter& p) {
 void TCombatScene::DrawLog(TPainter& p) {
     const bool online = logic_.Setup().mode == dmOnline;
     const TRect r = online ? layout_.logOnline : layout_.log;
-    const TRect panel = online ? TRect{layout_.log.left, layout_.log.top, layout_.log.right,
-                                       layout_.log.bottom}
-                               : r;
+    const TRect panel =
+        online ? TRect{layout_.log.left, layout_.log.top, layout_.log.right, layout_.log.bottom}
+               : r;
     p.FillRect(panel.left, panel.top, panel.right - 1, panel.bottom - 1, 0xB0140C1C);
     p.Rect(panel.left, panel.top, panel.right - 1, panel.bottom - 1, 0x90C0A070);
     const std::vector<std::string> lines = DuelOutput().CombatLogLines();
@@ -248,7 +243,8 @@ void TCombatScene::DrawLog(TPainter& p) {
 
 void TCombatScene::DrawBottom(TPainter& p, int64_t now) {
     const TPictures& pic = pictures_;
-    if (pic.statusBack) p.DrawImage(layout_.statusBar.x, layout_.statusBar.y, pic.statusBack, Plain);
+    if (pic.statusBack)
+        p.DrawImage(layout_.statusBar.x, layout_.statusBar.y, pic.statusBack, Plain);
     const TDuel& duel = logic_.Duel();
     const TDuelDisplay& view = logic_.Display();
     // The card under the mouse, else the one chosen for placing.
@@ -276,6 +272,8 @@ void TCombatScene::DrawBottom(TPainter& p, int64_t now) {
         status = moverName + " is thinking...";
     } else if (logic_.CanAct() && logic_.SelectedCard() > 0) {
         status = "Choose a free slot for " + CardInfo(logic_.SelectedCard()).Name;
+    } else if (logic_.CanAct() && logic_.StepCard() > 0) {
+        status = "Play " + CardInfo(logic_.StepCard()).Name + " from your spell book";
     } else if (logic_.CanAct()) {
         status = "Play a card from your spell books, or Skip";
     }
@@ -300,11 +298,82 @@ void TCombatScene::DrawBottom(TPainter& p, int64_t now) {
         turn = moverName + "'s turn";
     }
     p.SetFont(LargeFont.font);
-    OutlinedText(p, c.x, banner.top + 6, Alpha(0.85 + 0.15 * Pulse(now, 2000), 0xFFF0D8),
-                 turn, AlignCenter);
+    OutlinedText(p, c.x, banner.top + 6, Alpha(0.85 + 0.15 * Pulse(now, 2000), 0xFFF0D8), turn,
+                 AlignCenter);
     p.SetFont(MainFont.font);
     const std::string turnCount = "Turn " + std::to_string(duel.TurnCount / 2 + 1);
     OutlinedText(p, c.x, banner.bottom - 22, 0xD0E0D0B0, turnCount, AlignCenter);
+}
+
+TRect TCombatScene::TargetRect(const TTutorialTarget& target) const {
+    switch (target.kind) {
+        case TTutorialTarget::Slot:
+            if (target.slot >= 1 && target.slot <= SlotCount)
+                return layout_.slots[ViewSlot(target.slot)];
+            break;
+        case TTutorialTarget::BookCard: {
+            if (target.card < 1 || target.card > LastCardId) break;
+            const int book = CardInfo(target.card).Book;
+            if (book < 1 || book > BookCount) break;
+            const auto& cards = logic_.Display().players[logic_.ShownPlayer()].books[book];
+            for (const TBookCard& c : cards) {
+                if (c.card != target.card) continue;
+                const TPoint origin = layout_.bookCards[book];
+                return {origin.x + c.x, origin.y, origin.x + c.x + SmallCardWidth,
+                        origin.y + SmallCardHeight};
+            }
+            break;
+        }
+        case TTutorialTarget::Powers: {
+            const TStatusLayout& own = logic_.LeftPlayer() == 0 ? layout_.own : layout_.enemy;
+            return {own.powers[1].left, own.powers[1].top, own.powers[BookCount].right,
+                    own.powers[BookCount].bottom};
+        }
+        case TTutorialTarget::SkipButton:
+            return skipButton_;
+        default:
+            break;
+    }
+    return {};
+}
+
+TPoint TCombatScene::HintPlace(const TRect& target, int height) const {
+    constexpr int BoxWidth = 550;  // the message box's width
+    const int maxX = std::max(0, layout_.width - BoxWidth);
+    const int maxY = std::max(0, layout_.height - height);
+    // Over the combat log, unless what the hint points at is on that side:
+    // then over the battlefield.
+    const bool targetRight = target.Width() > 0 && Centre(target).x >= layout_.width / 2;
+    if (!targetRight) {
+        const TRect log = layout_.log;
+        return {std::clamp(Centre(log).x - BoxWidth / 2, 0, maxX),
+                std::clamp(log.bottom - height, 0, maxY)};
+    }
+    const TPoint field = Centre(layout_.battlefield);
+    return {std::clamp(field.x - BoxWidth / 2, 0, maxX), std::clamp(field.y - height / 2, 0, maxY)};
+}
+
+void TCombatScene::DrawHintPointer(TPainter& p, int64_t now) {
+    TDxManagedTexture* arrow = pictures_.arrow2;
+    if (!arrow || logic_.HintShown() < 0) return;
+    const TTutorialTarget target = logic_.HintTarget();
+    const TRect r = TargetRect(target);
+    if (r.Width() <= 0) return;
+    // The tip (at the picture's bottom middle) bobs just off the target's
+    // edge: above it, below it pointing up where there is no room above, or
+    // left of a button so that the buttons above stay readable.
+    const float bob = static_cast<float>(6 * Pulse(now, 900));
+    const float half = arrow->height / 2.0f;
+    if (target.kind == TTutorialTarget::SkipButton) {
+        const float y = static_cast<float>(r.top + r.bottom) / 2;
+        p.DrawRotScaled(r.left + 4 - half - bob, y, 1.0f, 1.0f, static_cast<float>(-M_PI / 2),
+                        arrow, Plain);
+        return;
+    }
+    const float x = static_cast<float>(r.left + r.right) / 2;
+    const bool above = r.top >= arrow->height;
+    const float y = above ? r.top + 6 - half - bob : r.bottom - 6 + half + bob;
+    p.DrawRotScaled(x, y, 1.0f, 1.0f, above ? 0.0f : static_cast<float>(M_PI), arrow, Plain);
 }
 
 bool TCombatScene::LocalHumanTurnText(int player) const {
@@ -350,8 +419,8 @@ void TCombatScene::DrawAnimations(TPainter& p, int64_t now) {
                 const TPoint c = Centre(r);
                 const int y = c.y - 10 - static_cast<int>(40 * t);
                 const double fade = t < 0.7 ? 1.0 : (1 - t) / 0.3;
-                const std::string text = a.value > 0 ? "+" + std::to_string(a.value)
-                                                     : std::to_string(a.value);
+                const std::string text =
+                    a.value > 0 ? "+" + std::to_string(a.value) : std::to_string(a.value);
                 p.SetFont(HugeFont.font);
                 OutlinedText(p, c.x, y, Alpha(fade, a.value < 0 ? 0xFF5040 : 0x60FF70), text,
                              AlignCenter);
@@ -362,8 +431,8 @@ void TCombatScene::DrawAnimations(TPainter& p, int64_t now) {
                 const TRect r = l.powers[a.book >= 1 ? a.book : 3];
                 const TPoint c = Centre(r);
                 const double fade = t < 0.7 ? 1.0 : (1 - t) / 0.3;
-                const std::string text = a.value > 0 ? "+" + std::to_string(a.value)
-                                                     : std::to_string(a.value);
+                const std::string text =
+                    a.value > 0 ? "+" + std::to_string(a.value) : std::to_string(a.value);
                 p.SetFont(LargeFont.font);
                 OutlinedText(p, c.x, r.top - 18 - static_cast<int>(16 * t),
                              Alpha(fade, a.value < 0 ? 0xFF7060 : 0x80FF90), text, AlignCenter);
@@ -381,8 +450,8 @@ void TCombatScene::DrawAnimations(TPainter& p, int64_t now) {
                            Alpha(0.6 * in * out, 0x000000));
                 DrawCardScaled(a.card, r, static_cast<uint8_t>(255 * in * out));
                 p.SetFont(LargeFont.font);
-                OutlinedText(p, c.x, r.bottom + 6, Alpha(in * out, 0xFFF0C0),
-                             CardInfo(a.card).Name, AlignCenter);
+                OutlinedText(p, c.x, r.bottom + 6, Alpha(in * out, 0xFFF0C0), CardInfo(a.card).Name,
+                             AlignCenter);
                 break;
             }
             case anControl: {

@@ -68,8 +68,8 @@ void TCombatLogic::StartDuel(const TDuel& duel, const TDuelSetup& setup, TBrain*
     duel_ = duel;
     setup_ = setup;
     brain_ = brain;
-    autosave_ = setup.autosavePath.empty() ? nullptr
-                                           : std::make_unique<TAutosave>(setup.autosavePath);
+    autosave_ =
+        setup.autosavePath.empty() ? nullptr : std::make_unique<TAutosave>(setup.autosavePath);
     chat_.clear();
     StartPresentation();
 }
@@ -101,17 +101,25 @@ void TCombatLogic::StartPresentation() {
     output_.Signal("Sound\\PlayMusic\\Combat" + std::to_string(track), 1);
     out_.Clear();
     SyncDisplay();
-    // The shown books are those of a person at this computer: player 0 unless
-    // player 0 is not one (an online duel where this side moves second).
-    shownPlayer_ = LocalHuman(0) || !LocalHuman(1) ? 0 : 1;
+    // The shown books are those of a person at this computer: the player to
+    // move when both are (hot seat), else player 0 unless player 0 is not one
+    // (an online duel where this side moves second).
+    if (LocalHuman(0) && LocalHuman(1))
+        shownPlayer_ = duel_.CurPlayer & 1;
+    else
+        shownPlayer_ = LocalHuman(0) || !LocalHuman(1) ? 0 : 1;
     received_.reset();
     selected_ = 0;
     hoverBook_ = 0, hoverIndex_ = -1, hoverSlot_ = 0, hoverCard_ = 0;
     logScroll_ = 0;
     logScrollExact_ = 0;
     autosaveIndex_ = 0;
+    movers_.clear();
     animations_.clear();
     moveState_ = msWaiting;
+    tutorial_ = TTutorial(setup_.tutorial);
+    tutorialTurn_ = -1;
+    tutorial_.Begin(TickCount());
 }
 
 bool TCombatLogic::LocalHuman(int player) const {
@@ -162,6 +170,10 @@ bool TCombatLogic::CanAct() const {
            duel_.CurPlayer == screenPlayer_ && LocalHuman(shownPlayer_);
 }
 
+bool TCombatLogic::CanSkip() const {
+    return CanAct() && tutorial_.SkipAllowed(duel_) && (!skipAllowed || skipAllowed());
+}
+
 bool TCombatLogic::ClickBookCard(int book, int index) {
     if (!CanAct() || book < 1 || book > BookCount) return false;
     const auto& cards = display_.players[shownPlayer_].books[book];
@@ -172,6 +184,7 @@ bool TCombatLogic::ClickBookCard(int book, int index) {
     if (kind == ckCreature || kind == ckBuilding) {
         selected_ = card;
         output_.Signal("Sound\\Play\\CardSel", 0);
+        tutorial_.CardSelected(card, TickCount());
         return true;
     }
     if (!duel_.IsLegalMove(card, 0)) return false;
@@ -211,8 +224,7 @@ void TCombatLogic::HoverSlot(int slot) {
 }
 
 bool TCombatLogic::Skip() {
-    if (!CanAct()) return false;
-    if (skipAllowed && !skipAllowed()) return false;
+    if (!CanSkip()) return false;
     selected_ = 0;
     PlayMove(SkipCard, 0);
     return true;
@@ -243,15 +255,69 @@ void TCombatLogic::Surrender() {
 bool TCombatLogic::Undo() {
     if ((moveState_ != msWaiting && moveState_ != msUndoPause) || !autosave_) return false;
     if (!FileExists(autosave_->Path())) return false;
+    const uint16_t turn = duel_.TurnCount;
     const int index = autosave_->TakeBack(duel_);
     if (index < 0) return false;
+    // The record does not hold the turn count: each move counted one.
+    duel_.TurnCount = turn > 0 ? turn - 1 : 0;
+    AfterUndo(index);
+    return true;
+}
+
+bool TCombatLogic::CanUndo() const {
+    if (!setup_.undo || !autosave_ || setup_.mode == dmOnline || duel_.Winner >= 0) return false;
+    if (moveState_ != msWaiting && moveState_ != msUndoPause) return false;
+    if (shownPlayer_ != screenPlayer_ || duel_.CurPlayer != screenPlayer_ ||
+        !LocalHuman(duel_.CurPlayer)) {
+        return false;
+    }
+    return std::any_of(movers_.begin(), movers_.end(), [this](uint8_t p) { return LocalHuman(p); });
+}
+
+bool TCombatLogic::UndoMove() {
+    if (!CanUndo()) return false;
+    // The records before the moves since the last one of a person here, newest first.
+    TDuel restored = duel_;
+    int index = -1;
+    std::vector<uint8_t> movers = movers_;
+    while (!movers.empty()) {
+        TDuel record = restored;
+        const int got = autosave_->TakeBack(record);
+        if (got < 0) break;
+        restored = record;
+        // The record does not hold the turn count: each move counted one.
+        if (restored.TurnCount > 0) --restored.TurnCount;
+        index = got;
+        const uint8_t mover = movers.back();
+        movers.pop_back();
+        if (LocalHuman(mover)) break;
+    }
+    // A record that cannot be read stops the walk where it is.
+    if (index < 0) {
+        LogLineAlways("Combat: the autosave holds no move to take back");
+        return false;
+    }
+    duel_ = restored;
+    movers_ = movers;
+    AfterUndo(index);
+    Log("--- " + PlayerName(duel_.CurPlayer) + " takes the move back ---");
+    if (setup_.mode == dmCampaign) output_.AfterComputerMove(duel_);
+    return true;
+}
+
+void TCombatLogic::AfterUndo(int index) {
     SyncDisplay();
     shownPlayer_ = screenPlayer_ = duel_.CurPlayer;
     moveState_ = msUndoPause;
     undoEnd_ = TickCount() + UndoPauseMs;
     autosaveIndex_ = index;
+    if (static_cast<int>(movers_.size()) > index) movers_.resize(index);
     selected_ = 0;
-    return true;
+    animations_.clear();
+    // A running evaluation looked at the duel before.
+    evaluationDone_ = false;
+    if (evaluating_) evaluationStale_ = true;
+    tutorialTurn_ = -1;
 }
 
 // ---------------------------------------------------------------- events
@@ -337,6 +403,31 @@ void TCombatLogic::Leaving() {
     if (setup_.mode == dmOnline && duel_.Winner < 0) output_.SendSurrender();
 }
 
+void TCombatLogic::AfterHint(bool tipsOff) {
+    tutorial_.HintClosed(tipsOff, TickCount());
+}
+
+void TCombatLogic::HintNotShown() {
+    tutorial_.HintClosed(false, TickCount());
+}
+
+void TCombatLogic::TutorialStep() {
+    // Once the duel is decided the box at its end takes the hint's place.
+    if (!tutorial_.Enabled() || duel_.Winner >= 0) return;
+    const int64_t now = TickCount();
+    const bool heroToMove = CanAct() && duel_.CurPlayer == 0;
+    if (heroToMove && tutorialTurn_ != duel_.TurnCount) {
+        tutorialTurn_ = duel_.TurnCount;
+        tutorial_.TurnStarted(duel_, now);
+    }
+    if (hintsPaused_) return;
+    const TTutorialAction action = tutorial_.Step(duel_, now, heroToMove, selected_);
+    if (action.kind == TTutorialAction::Show)
+        output_.ShowHint(TutorialHints[action.hint], tutorial_.Target(duel_));
+    else if (action.kind == TTutorialAction::Close)
+        output_.CloseHint();
+}
+
 // ---------------------------------------------------------------- moves
 
 void TCombatLogic::PlayMove(int card, int slot) {
@@ -344,6 +435,8 @@ void TCombatLogic::PlayMove(int card, int slot) {
     const int mover = duel_.CurPlayer;
     if (setup_.mode != dmOnline && autosave_) {
         autosave_->SaveBeforeMove(duel_, autosaveIndex_);
+        if (static_cast<int>(movers_.size()) > autosaveIndex_) movers_.resize(autosaveIndex_);
+        movers_.push_back(static_cast<uint8_t>(mover));
         ++autosaveIndex_;
     }
     LogLine("Player " + std::to_string(mover) + " casts " + CardName(card) + " to " +
@@ -394,6 +487,7 @@ void TCombatLogic::PlayMove(int card, int slot) {
     }
     if (setup_.mode == dmOnline && mover == setup_.localPlayer)
         output_.SendTurn(turn.Card, turn.Slot, turn.Power);
+    tutorial_.MovePlayed(mover, card, TickCount());
     evaluationDone_ = false;
     if (evaluating_) evaluationStale_ = true;
     effects_ = out_.Effects();
@@ -417,6 +511,7 @@ void TCombatLogic::Frame() {
     ComputerStep();
     OnlineStep();
     MusicStep();
+    TutorialStep();
 }
 
 void TCombatLogic::PlaybackStep() {
@@ -515,8 +610,7 @@ void TCombatLogic::OnlineStep() {
         Log("Your opponent's move could not be played");
         return;
     }
-    if (move.Card >= 1)
-        display_.players[mover].powers[CardInfo(move.Card).Book] = move.Power;
+    if (move.Card >= 1) display_.players[mover].powers[CardInfo(move.Card).Book] = move.Power;
 }
 
 void TCombatLogic::MusicStep() {

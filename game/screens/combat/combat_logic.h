@@ -24,6 +24,7 @@
 #include "game/rules/duel.h"
 #include "game/rules/duel_output.h"
 #include "game/rules/duel_records.h"
+#include "game/screens/campaign/tutorial.h"
 #include "game/screens/combat/combat_display.h"
 
 namespace orv {
@@ -55,16 +56,23 @@ public:
     virtual void SendSurrender() = 0;
     virtual void SendChat(const std::string& text) = 0;
     virtual std::optional<TTurnData> TakeOpponentMove() = 0;
-    // After every computer move in a campaign duel.
+    // After every computer move in a campaign duel, and after a move was
+    // taken back there: the duel as it is now.
     virtual void AfterComputerMove(const TDuel& duel) = 0;
+    // The tutorial's hint box: shown (or put in place of the one shown),
+    // pointing at target; closed when it no longer fits.
+    virtual void ShowHint(const std::string& text, const TTutorialTarget& target) = 0;
+    virtual void CloseHint() = 0;
 };
 
 // How a duel is played.
 struct TDuelSetup {
     TDuelMode mode = dmComputer;
-    int localPlayer = 0;  // online: the player at this computer
-    int mission = 0;      // campaign mission, 0 outside the campaign
+    int localPlayer = 0;       // online: the player at this computer
+    int mission = 0;           // campaign mission, 0 outside the campaign
     std::string autosavePath;  // empty: no autosave
+    bool tutorial = false;     // the hints of the first mission are shown
+    bool undo = false;         // the player may take moves back (needs the autosave)
 };
 
 // A line of the chat of an online duel.
@@ -120,7 +128,15 @@ public:
     // Debug keys.
     void SetAllPowers(int value);
     void Surrender();  // this side wins (Ctrl+Alt+W): "COMBAT\SURRENDERED"
+    // The debug key's take-back: the duel before the last move, whoever made it.
     bool Undo();
+    // The player's Undo: takes back moves up to and with the last one made
+    // by a person at this computer (against the computer: its reply and the
+    // player's move before it), so that person is to move again.
+    bool UndoMove();
+    // UndoMove would do something now: the duel allows it, it runs, a person
+    // here is to move with the display caught up, and such a move was made.
+    bool CanUndo() const;
 
     // ---- events ----
     void OpponentSurrendered();
@@ -130,6 +146,12 @@ public:
     void SendChatLine(const std::string& text);
     // "Menu": surrender a running online duel before leaving.
     void Leaving();
+    // The hint box was closed with its button; tipsOff: its check box was ticked.
+    void AfterHint(bool tipsOff);
+    // The hint could not be shown (the box holds another message).
+    void HintNotShown();
+    // No new hint while another screen is over this one.
+    void SetHintsPaused(bool paused) { hintsPaused_ = paused; }
 
     // ---- state ----
     // Tutorial steps may forbid the pass.
@@ -150,6 +172,13 @@ public:
     int HoveredSlot() const { return hoverSlot_; }
     // The player may click now.
     bool CanAct() const;
+    // The pass would be taken now (the tutorial and the skipAllowed hook agree).
+    bool CanSkip() const;
+    // The tutorial: the hint shown (-1 none), where it points, the card its step asks for.
+    int HintShown() const { return tutorial_.Shown(); }
+    TTutorialTarget HintTarget() const { return tutorial_.Target(duel_); }
+    int StepCard() const { return tutorial_.StepCard(duel_); }
+    bool TutorialOn() const { return tutorial_.Enabled(); }
     // The selected card may go to the slot now.
     bool CanPlaceSelected(int slot) const;
     int AutosaveIndex() const { return autosaveIndex_; }
@@ -192,6 +221,8 @@ private:
     bool LocalHuman(int player) const;
     void AddToDisplayBook(int player, int card);
     void PruneAnimations();
+    void TutorialStep();
+    void AfterUndo(int index);
 
     TCombatOutput& output_;
     TDuelOutput& out_;
@@ -203,6 +234,11 @@ private:
     bool evaluationStale_ = false;  // a move was made while it ran
     std::unique_ptr<TAutosave> autosave_;
     int autosaveIndex_ = 0;
+    std::vector<uint8_t> movers_;  // the player of each autosaved move, in order
+
+    TTutorial tutorial_;
+    int tutorialTurn_ = -1;  // the turn the tutorial last saw start
+    bool hintsPaused_ = false;
 
     TDuelDisplay display_;
     int moveState_ = msWaiting;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 
 #include "engine/core/clock.h"
 #include "engine/core/exceptions.h"
@@ -22,8 +23,11 @@
 #include "game/ai/brain.h"
 #include "game/lobby/lobby_client.h"
 #include "game/rules/card_info_file.h"
+#include "game/screens/campaign/mission_rules.h"
+#include "game/screens/campaign/player_file.h"
 #include "game/screens/cards/card_drawing.h"
 #include "game/screens/combat/combat_scene_impl.h"
+#include "game/screens/common/portraits.h"
 #include "game/startup/globals.h"
 #ifdef ORV_COMBAT_HAS_MSGBOX
 #include "game/screens/msgbox/message_scene.h"
@@ -47,7 +51,10 @@ enum : uint8_t {
     ScanT = 0x14,
     ScanP = 0x19,
     ScanA = 0x1E,
+    ScanZ = 0x2C,
 };
+
+const char* const HintEvent = "COMBAT\\AFTERHINT";
 
 std::atomic<TCombatScene*> theScene{nullptr};
 // The duel when there is no screen (tools, other screens' tests).
@@ -91,6 +98,49 @@ void CloseHintBox() {
 #ifdef ORV_COMBAT_HAS_MSGBOX
     if (MessageShown()) CloseMessage();
 #endif
+}
+
+#ifdef ORV_COMBAT_HAS_MSGBOX
+// The box shows one of the tutorial's hints (and not some other message).
+bool HintBoxShown() {
+    TMessageScene* box = MessageScene();
+    return box && box->Shown() && SameText(box->ButtonEvent(1), HintEvent);
+}
+
+void SaveTipsOff() {
+    LogLine("Combat: tips switched off");
+    WriteGameSetting("Options\\ShowTips", false);
+    SaveGameSettings();
+}
+#endif
+
+// A stand-in for the campaign's first mission, for developers and headless
+// runs before the campaign screens exist: a new hero's books and Peasants
+// against undead and a catapult; nearEnd: one weak Skeleton left to an
+// opponent without power.
+TDuel RehearsalMissionOne(bool nearEnd) {
+    TMission mission;
+    mission.Number = TutorialMission;
+    mission.Goal = "KILLALL";
+    mission.Conditions =
+        nearEnd ? "SLOT03=137;SLOT04=137;SLOT09=70/3/2;MANA=0,0,0,0,0;MANAGROWTH=0,0,0,0,0"
+                : "SLOT03=137;SLOT04=137;SLOT08=70;SLOT09=72;SLOT10=16/2";
+    mission.Deck = "70,72";
+    mission.Opponent = "Necromancer";
+    mission.ParsedGoal = ParseGoal(mission.Goal);
+    mission.ParsedConditions = ParseConditions(mission.Conditions);
+    TPlayerRecord hero =
+        NewHero(GameControlFileOpen() ? GameControlFile().ReadString("Player\\name", "Allister")
+                                      : "Allister",
+                1);
+    TRandomGenerator random(static_cast<uint64_t>(TickCount()));
+    TDuel duel;
+    SetupMissionDuel(duel, mission, hero, random);
+    return duel;
+}
+
+bool SettingOn(const char* key, bool fallback) {
+    return GameControlFileOpen() ? GameControlFile().ReadBool(key, fallback) : fallback;
 }
 
 }  // namespace
@@ -149,8 +199,8 @@ TCombatScene::TCombatScene() : TUIScene("Combat", ""), logic_(*this, DuelOutput(
         "UI\\Combat\\KeyDown", [this](const std::string&, TEventTag tag) { OnKey(tag); },
         EventQueued, this);
     AddEventHandler(
-        "UI\\Combat", [this](const std::string& n, TEventTag tag) { OnEvent(n, tag); },
-        EventQueued, this);
+        "UI\\Combat", [this](const std::string& n, TEventTag tag) { OnEvent(n, tag); }, EventQueued,
+        this);
     AddEventHandler(
         "Combat", [this](const std::string& n, TEventTag tag) { OnEvent(n, tag); }, EventQueued,
         this);
@@ -167,6 +217,8 @@ TCombatScene::TCombatScene() : TUIScene("Combat", ""), logic_(*this, DuelOutput(
     LoadBattlefield(1);
     if (FileExists("cardinfo.dat")) LoadCardInfo("cardinfo.dat");
     LoadCardPictures();
+    PutPicturesOnline();
+    PrepareCardPictures({MageTowerCard});
     UpdateLayout();
     theScene = this;
 }
@@ -212,6 +264,41 @@ void TCombatScene::LoadPictures() {
     const char* const books[] = {"", "fire", "ice", "nature", "death", "craft"};
     for (int b = 1; b <= BookCount; ++b)
         Picture(p.books[b], std::string("images\\Combat\\spellbook_") + books[b], PictureReserve);
+    // The pictures of the battlefield and of the duel's pointers come now too:
+    // loaded on the first frame of a duel they stalled it.
+    Picture(p.mana1, "images\\Combat\\mana1", PictureReserve);
+    Picture(p.mana2, "images\\Combat\\mana2", PictureReserve);
+    Picture(p.line1, "images\\Combat\\1st_line", PictureReserve);
+    Picture(p.line2, "images\\Combat\\2nd_line", PictureReserve);
+    Picture(p.battlefield, "images\\Combat\\battlefield", PictureReserve);
+    Picture(p.attackLife, "images\\Combat\\attack_life", PictureReserve);
+    Picture(p.cardGreen, "images\\Combat\\card_green", PictureReserve);
+    Picture(p.cardRed, "images\\Combat\\card_red", PictureReserve);
+    Picture(p.arrow, "images\\Combat\\arrow", PictureReserve);
+    Picture(p.highlight, "images\\Combat\\highlight", PictureReserve);
+    Picture(p.arrow2, "images\\Combat\\arrow2", PictureReserve);
+}
+
+void TCombatScene::PutPicturesOnline() {
+    TDxTextureMan* manager = TextureManager();
+    if (!manager) return;
+    TLockGuard guard(lock_);
+    TPictures& p = pictures_;
+    TDxManagedTexture* all[] = {
+        p.background, p.statusBack, p.statusFront, p.spellbook, p.spellbookOver, p.enemyStat,
+        p.mana1,      p.mana2,      p.line1,       p.line2,     p.battlefield,   p.attackLife,
+        p.cardGreen,  p.cardRed,    p.arrow,       p.highlight, p.arrow2,        p.books[1],
+        p.books[2],   p.books[3],   p.books[4],    p.books[5]};
+    // Off the frame thread the device copies the pixels now and uploads them
+    // with the next frame, so the first frame of a duel finds them in place.
+    for (TDxManagedTexture* picture : all) {
+        if (!picture) continue;
+        try {
+            manager->MakeOnline(picture);
+        } catch (const std::exception& e) {
+            LogLineAlways("Combat: " + ExceptionMessage(e));
+        }
+    }
 }
 
 void TCombatScene::LoadBattlefield(int n) {
@@ -222,21 +309,43 @@ void TCombatScene::LoadBattlefield(int n) {
         if (*slot && manager) manager->FreeImage(*slot);
         *slot = nullptr;
     }
+    battlefield_ = n;
     const std::string number = std::to_string(n < 1 ? 1 : n);
     Picture(pictures_.background, "images\\Combat\\background" + number, -1);
     Picture(pictures_.statusBack, "images\\Combat\\statusBack" + number, -1);
     Picture(pictures_.statusFront, "images\\Combat\\statusFront" + number, -1);
 }
 
+void TCombatScene::PrepareFirstFrame(const TDuel& duel) {
+    // The units on the board and both portraits: loaded here, on the control
+    // thread, their uploads go with the next frame instead of files being read
+    // while the first frame is drawn.
+    std::vector<int> units;
+    for (int s = 1; s <= SlotCount; ++s)
+        if (duel.Slots[s].Occupied()) units.push_back(duel.Slots[s].Card);
+    PrepareCardPictures(units);
+    TDxTextureMan* manager = TextureManager();
+    if (!manager) return;
+    for (const TDuelPlayer& player : duel.Players) {
+        TDxManagedTexture* face = Portrait(player.Avatar);
+        if (!face) continue;
+        try {
+            manager->MakeOnline(face);
+        } catch (const std::exception& e) {
+            LogLineAlways("Combat: " + ExceptionMessage(e));
+        }
+    }
+}
+
 void TCombatScene::FreePictures() {
     TLockGuard guard(lock_);
     TDxTextureMan* manager = TextureManager();
     TPictures& p = pictures_;
-    TDxManagedTexture** all[] = {&p.background, &p.statusBack, &p.statusFront, &p.spellbook,
-                                 &p.spellbookOver, &p.enemyStat, &p.mana1, &p.mana2, &p.line1,
-                                 &p.line2, &p.battlefield, &p.attackLife, &p.cardGreen,
-                                 &p.cardRed, &p.arrow, &p.highlight, &p.arrow2, &p.books[1],
-                                 &p.books[2], &p.books[3], &p.books[4], &p.books[5]};
+    TDxManagedTexture** all[] = {
+        &p.background, &p.statusBack, &p.statusFront, &p.spellbook, &p.spellbookOver, &p.enemyStat,
+        &p.mana1,      &p.mana2,      &p.line1,       &p.line2,     &p.battlefield,   &p.attackLife,
+        &p.cardGreen,  &p.cardRed,    &p.arrow,       &p.highlight, &p.arrow2,        &p.books[1],
+        &p.books[2],   &p.books[3],   &p.books[4],    &p.books[5]};
     for (TDxManagedTexture** slot : all) {
         if (*slot && manager) manager->FreeImage(*slot);
         *slot = nullptr;
@@ -305,6 +414,63 @@ void TCombatScene::AfterComputerMove(const TDuel& duel) {
     Later([hook, copy = duel] { hook(copy); });
 }
 
+void TCombatScene::ShowHint(const std::string& text, const TTutorialTarget& target) {
+#ifdef ORV_COMBAT_HAS_MSGBOX
+    TMessageRequest size;
+    size.text = text;
+    size.tips = true;
+    const TPoint place = HintPlace(TargetRect(target), MessageWindowHeight(size));
+    Later([this, text, place] {
+        const bool hintShown = HintBoxShown();
+        if (MessageShown() && !hintShown) {
+            // Another message holds the box: this hint is passed over.
+            TLockGuard guard(lock_);
+            logic_.HintNotShown();
+            return;
+        }
+        if (hintShown && TipsBoxChecked()) {
+            // Ticked on the hint that was there: no more hints, this one neither.
+            SaveTipsOff();
+            CloseMessage();
+            TLockGuard guard(lock_);
+            logic_.AfterHint(true);
+            return;
+        }
+        ShowTip(text, place.x, place.y);
+    });
+#else
+    (void)target;
+    LogLine("Hint: " + text);
+    Later([this] {
+        TLockGuard guard(lock_);
+        logic_.HintNotShown();
+    });
+#endif
+}
+
+void TCombatScene::CloseHint() {
+#ifdef ORV_COMBAT_HAS_MSGBOX
+    Later([this] {
+        if (!HintBoxShown()) return;
+        const bool tipsOff = TipsBoxChecked();
+        CloseMessage();
+        if (!tipsOff) return;
+        SaveTipsOff();
+        TLockGuard guard(lock_);
+        logic_.AfterHint(true);
+    });
+#endif
+}
+
+void TCombatScene::OnAfterHint() {
+    bool tipsOff = false;
+#ifdef ORV_COMBAT_HAS_MSGBOX
+    tipsOff = TipsBoxChecked();
+    if (tipsOff) SaveTipsOff();
+#endif
+    TLockGuard guard(lock_);
+    logic_.AfterHint(tipsOff);
+}
 
 // ---------------------------------------------------------------- duels
 
@@ -321,13 +487,11 @@ void TCombatScene::Begin(const TDuel& duel, const TDuelSetup& setup, TBrain* opp
         chatOpen_ = false;
     }
     Flush();
-    if (battlefield != 1) LoadBattlefield(battlefield);
-    {
-        TLockGuard guard(lock_);
-        Picture(pictures_.arrow, "images\\Combat\\arrow", PictureReserve);
-        Picture(pictures_.highlight, "images\\Combat\\highlight", PictureReserve);
-        Picture(pictures_.arrow2, "images\\Combat\\arrow2", PictureReserve);
+    if (battlefield != battlefield_) {
+        LoadBattlefield(battlefield);
+        PutPicturesOnline();
     }
+    PrepareFirstFrame(duel);
     PlaceChatBox();
     if (from && from != this && from->status == SceneActive) {
         StartTransition(*this, ScreenTransitionMs, *from);
@@ -356,19 +520,37 @@ int TCombatScene::Mission() {
 
 int32_t TCombatScene::Process() {
     const int32_t result = TUIScene::Process();
-    bool canSkip;
+    // Hints wait while another screen (options, help) is over the duel; the
+    // hint box itself does not count.
+    bool hintsPaused = false;
+    if (TBasicGame* host = GameHost()) {
+        const TGameScene* top = host->TopScene();
+#ifdef ORV_COMBAT_HAS_MSGBOX
+        hintsPaused = top && top != this && top != MessageScene();
+#else
+        hintsPaused = top && top != this;
+#endif
+    }
+    bool canSkip, canUndo, undoShown;
     {
         TLockGuard guard(lock_);
+        logic_.SetHintsPaused(hintsPaused);
         try {
             logic_.Frame();
         } catch (const std::exception& e) {
             LogLineAlways("Combat: " + ExceptionMessage(e));
         }
-        canSkip_ = canSkip = logic_.CanAct();
+        canSkip = logic_.CanSkip();
+        canUndo = logic_.CanUndo();
+        undoShown = logic_.Setup().undo;
     }
     Flush();
     TUILock ui;
     if (auto* skip = dynamic_cast<TUIButton*>(FindControl("Combat\\Skip"))) skip->enabled = canSkip;
+    if (auto* undo = dynamic_cast<TUIButton*>(FindControl("Combat\\Undo"))) {
+        undo->visible = undoShown;
+        undo->enabled = canUndo;
+    }
     return result;
 }
 
@@ -460,6 +642,14 @@ void TCombatScene::OnEvent(const std::string& eventName, TEventTag tag) {
                 logic_.Skip();
             }
             Flush();
+        } else if (n == "UNDO\\CLICK") {
+            {
+                TLockGuard guard(lock_);
+                logic_.UndoMove();
+            }
+            Flush();
+        } else if (n == "COMBAT\\AFTERHINT") {
+            OnAfterHint();
         } else if (n == "CHAT\\ENTER") {
             CloseChat(true);
         } else if (n == "CHAT\\ESCAPE") {
@@ -483,6 +673,11 @@ void TCombatScene::OnEvent(const std::string& eventName, TEventTag tag) {
                 logic_.NewDuel();
             }
             Flush();
+        } else if (n == "COMBAT\\DEBUG\\TUTORIAL") {
+            if (!DebugMode) return;
+            TCampaignDuel campaign;
+            campaign.mission = TutorialMission;
+            StartCampaignDuel(RehearsalMissionOne(tag == 2), campaign, FindUIScene("MainMenu"));
         } else if (n == "COMBAT\\DEBUG\\VSCOMPUTER" || n == "COMBAT\\DEBUG\\HOTSEAT") {
             // Developers (and headless runs) start a duel without the menus.
             if (!DebugMode) return;
@@ -507,10 +702,24 @@ void TCombatScene::OnEvent(const std::string& eventName, TEventTag tag) {
 
 void TCombatScene::OnKey(TEventTag tag) {
     try {
-        TBasicGame* host = GameHost();
-        if (host && host->TopScene() != this) return;
         const uint8_t scan = static_cast<uint8_t>(tag & 0xFF);
         const uint8_t shift = static_cast<uint8_t>((tag >> 8) & 0xFF);
+        // A hint's box leaves the keys to the duel; Enter and Escape close it as OK does.
+        bool hint = false;
+#ifdef ORV_COMBAT_HAS_MSGBOX
+        hint = HintBoxShown();
+#endif
+        TBasicGame* host = GameHost();
+        const TGameScene* top = host ? host->TopScene() : this;
+#ifdef ORV_COMBAT_HAS_MSGBOX
+        if (hint && top == MessageScene()) top = this;
+#endif
+        if (top != this) return;
+        if (hint && !chatOpen_ && !(shift & CtrlBit) &&
+            (scan == ScanEscape || scan == ScanEnter || scan == ScanPadEnter)) {
+            orv::Signal("UI\\MsgBox\\Btn1\\Click", 0);
+            return;
+        }
         bool remote;
         {
             TLockGuard guard(lock_);
@@ -525,8 +734,13 @@ void TCombatScene::OnKey(TEventTag tag) {
             OpenChat();
             return;
         }
-        if (!DebugMode || !(shift & CtrlBit)) return;
+        if (!(shift & CtrlBit)) return;
         TLockGuard guard(lock_);
+        if (scan == ScanZ) {
+            logic_.UndoMove();
+        } else if (!DebugMode) {
+            return;
+        }
         switch (scan) {
             case ScanP:
                 logic_.SetAllPowers(13);
@@ -593,6 +807,10 @@ void TCombatScene::PlaceChatBox() {
         TLockGuard guard(lock_);
         buttons->x = layout_.buttons.left;
         buttons->y = layout_.buttons.top;
+        if (const TUIControl* skip = FindControl("Combat\\Skip")) {
+            const int32_t x = buttons->x + skip->x, y = buttons->y + skip->y;
+            skipButton_ = {x, y, x + skip->width, y + skip->height};
+        }
     }
 }
 
@@ -664,18 +882,27 @@ void ResetCombatMusic() {
 
 std::string ComputerLevelName(int level) {
     switch (level) {
-        case 1: return "Novice Mage";
-        case 2: return "Master Mage";
-        case 3: return "Archmage";
-        default: return "Grand Master";
+        case 1:
+            return "Novice Mage";
+        case 2:
+            return "Master Mage";
+        case 3:
+            return "Archmage";
+        default:
+            return "Grand Master";
     }
 }
 
 int32_t ComputerLevelPortrait(int level) {
     switch (level) {
-        case 1: return 37;
-        case 2: return 3;
-        default: return 38;
+        case 1:
+            return 37;
+        case 2:
+            return 3;
+        case 3:
+            return 38;
+        default:
+            return 23;
     }
 }
 
@@ -689,6 +916,7 @@ void StartComputerDuel(const TDuelSide& player, int level, TUIScene* from, TLeav
     TDuelSetup setup;
     setup.mode = dmComputer;
     setup.autosavePath = AutosavePath();
+    setup.undo = true;
     LogLine("Duel against the computer, level " + std::to_string(level));
     if (TCombatScene* s = CombatScene()) {
         s->Begin(duel, setup, &opponent, {from, std::move(leave), {}, 1});
@@ -708,6 +936,7 @@ void StartHotSeatDuel(const TDuelSide& first, const TDuelSide& second, TUIScene*
     TDuelSetup setup;
     setup.mode = dmHotSeat;
     setup.autosavePath = AutosavePath();
+    setup.undo = true;
     LogLine("Hot-seat duel");
     if (TCombatScene* s = CombatScene()) {
         s->Begin(duel, setup, brain.get(), {from, std::move(leave), {}, 1});
@@ -739,6 +968,8 @@ void StartCampaignDuel(const TDuel& duel, const TCampaignDuel& campaign, TUIScen
     setup.mode = dmCampaign;
     setup.mission = campaign.mission;
     setup.autosavePath = AutosavePath();
+    setup.undo = SettingOn("Options\\UndoInCampaign", false);
+    setup.tutorial = campaign.mission == TutorialMission && SettingOn("Options\\ShowTips", true);
     LogLine("Campaign duel, mission " + std::to_string(campaign.mission));
     if (TCombatScene* s = CombatScene()) {
         s->Begin(duel, setup, brain.get(),
@@ -751,6 +982,70 @@ void StartCampaignDuel(const TDuel& duel, const TCampaignDuel& campaign, TUIScen
 int CampaignMission() {
     if (TCombatScene* s = CombatScene()) return s->Mission();
     return 0;
+}
+
+namespace {
+
+// A duel of the autosave file that may be taken up again: undecided, player 0
+// at this computer, player 1 here too or the computer at one of its levels,
+// and not a campaign duel (only the campaign puts its hero on the board or
+// gives hero abilities).
+bool Continuable(const TDuel& duel) {
+    const int32_t other = duel.Players[1].Controller;
+    const bool campaign =
+        duel.HeroFlags != 0 || duel.Slots[6].Card == HeroCard || duel.Slots[12].Card == HeroCard;
+    return duel.Winner < 0 && !campaign && duel.Players[0].Controller == HumanController &&
+           other >= HumanController && other <= MaxComputerLevel && DuelRecordError(duel).empty();
+}
+
+}  // namespace
+
+std::optional<TDuel> UnfinishedDuel() {
+    const std::string path = AutosavePath();
+    if (!FileExists(path)) return std::nullopt;
+    const int records = TAutosave(path).RecordCount();
+    // The last record that reads whole (a write cut short by a crash leaves
+    // the one before it).
+    for (int i = records - 1; i >= 0; --i) {
+        TDuel duel;
+        if (!LoadRecord(duel, path, i * AutosaveStride)) continue;
+        if (!Continuable(duel)) return std::nullopt;
+        return duel;
+    }
+    return std::nullopt;
+}
+
+bool ContinueDuel(const TDuel& duel, TUIScene* from, TLeaveDuel leave) {
+    if (!Continuable(duel)) return false;
+    const int32_t level = duel.Players[1].Controller;
+    TDuelSetup setup;
+    setup.autosavePath = AutosavePath();
+    setup.undo = true;  // as in the duels the new-game window starts
+    TBrain* opponent = nullptr;
+    if (level == HumanController) {
+        setup.mode = dmHotSeat;
+        EnsureComputerOpponent();
+        if (brainIsCampaign) CreateComputerOpponent(false);
+        opponent = brain.get();
+        LogLine("Hot-seat duel continued");
+    } else {
+        setup.mode = dmComputer;
+        opponent = &CreateComputerOpponent(false);
+        LogLine("Duel against the computer continued, level " + std::to_string(level));
+    }
+    if (TCombatScene* s = CombatScene()) {
+        s->Begin(duel, setup, opponent, {from, std::move(leave), {}, 1});
+    } else {
+        spareDuel = duel;
+    }
+    return true;
+}
+
+void ForgetUnfinishedDuel() {
+    const std::string path = AutosavePath();
+    std::error_code ec;
+    if (std::filesystem::remove(ResolvePath(path), ec) || !ec) return;
+    LogLine("Cannot delete " + path + ": " + ec.message());
 }
 
 std::unique_ptr<TGameScene> MakeCombatScene() {

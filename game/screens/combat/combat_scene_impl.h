@@ -82,17 +82,24 @@ private:
     void SendChat(const std::string& text) override;
     std::optional<TTurnData> TakeOpponentMove() override;
     void AfterComputerMove(const TDuel& duel) override;
+    void ShowHint(const std::string& text, const TTutorialTarget& target) override;
+    void CloseHint() override;
 
     void Later(std::function<void()> action);
     void Flush();
     void OnEvent(const std::string& name, TEventTag tag);
     void OnKey(TEventTag tag);
+    void OnAfterHint();
     void Leave();
     void OpenChat();
     void CloseChat(bool send);
     void PlaceChatBox();
     void LoadBattlefield(int n);
     void LoadPictures();
+    // Into video memory ahead of the first duel (the uploads go with the next frame).
+    void PutPicturesOnline();
+    // The card pictures and portraits a duel's first frame draws, ahead of it.
+    void PrepareFirstFrame(const TDuel& duel);
     TDxManagedTexture* Picture(TDxManagedTexture*& slot, const std::string& name, int reserve);
     void FreePictures();
     void UpdateLayout();
@@ -101,6 +108,10 @@ private:
     bool BookCardAt(int x, int y, int& book, int& index) const;
     int SlotAt(int x, int y) const;
     int ViewSlot(int slot) const;  // the layout slot a duel slot is drawn in
+    // Where a hint's target is on the screen (empty for none).
+    TRect TargetRect(const TTutorialTarget& target) const;
+    // The top-left of a hint box of the given height: beside what it points at.
+    TPoint HintPlace(const TRect& target, int height) const;
 
     // combat_draw.cpp.
     void DrawDuel(TPainter& p);
@@ -110,6 +121,7 @@ private:
     void DrawLog(TPainter& p);
     void DrawAnimations(TPainter& p, int64_t now);
     void DrawBottom(TPainter& p, int64_t now);
+    void DrawHintPointer(TPainter& p, int64_t now);
     bool LocalHumanTurnText(int player) const;
 
     mutable TMyCriticalSection lock_{"Combat"};
@@ -120,7 +132,7 @@ private:
     TCombatLayout layout_;
     int layoutMode_ = 0;
     bool chatOpen_ = false;
-    bool canSkip_ = false;  // for the Skip button, read by Process outside the lock
+    TRect skipButton_;  // the Skip button on the screen, for the hints that point at it
 
     // Pictures, loaded by the control thread at set-up and by the frame
     // thread on first use; freed with the scene.
@@ -143,9 +155,9 @@ private:
         TDxManagedTexture* arrow = nullptr;
         TDxManagedTexture* highlight = nullptr;
         TDxManagedTexture* arrow2 = nullptr;
-        bool firstUse = false, shown = false;
     } pictures_;
-    std::vector<std::string> missing_;  // pictures not found, logged once
+    int battlefield_ = 0;                  // the battlefield set loaded
+    std::vector<std::string> missing_;     // pictures not found, logged once
     TCombatUIControl* control_ = nullptr;  // the UI lock guards it
     int freedHook_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "game/rules/duel.h"
@@ -44,7 +45,7 @@ void ResetCombatMusic();
 std::atomic<int64_t>& MenuMusicDue();
 
 // The computer levels of the new-game window: "Novice Mage" (portrait 37),
-// "Master Mage" (3), "Archmage" (38).
+// "Master Mage" (3), "Archmage" (38) and the Master level "Grand Master" (23).
 std::string ComputerLevelName(int level);
 int32_t ComputerLevelPortrait(int level);
 
@@ -92,5 +93,21 @@ void StartCampaignDuel(const TDuel& duel, const TCampaignDuel& campaign, TUIScen
 
 // The campaign mission of the duel shown, 0 outside the campaign.
 int CampaignMission();
+
+// A duel against the computer or at this computer that the game left before
+// it was decided (closed or crashed mid-duel): the last record of the
+// autosave file (SavesFolder + "\Autosave.sav"), for a hot-seat duel the last
+// one where the first player is to move. None without a file, for a damaged
+// one, for a decided duel, and for duels that cannot be taken up again here
+// (online and campaign duels).
+std::optional<TDuel> UnfinishedDuel();
+// Takes such a duel up again on the combat screen in its own mode (against
+// the computer at the level player 1 plays, or hot seat), coming from `from`
+// and going back there (or through leave) as the Start... functions do.
+// False, and nothing starts, for a duel UnfinishedDuel would not give.
+bool ContinueDuel(const TDuel& duel, TUIScene* from, TLeaveDuel leave = {});
+// The autosave file is done with (the duel was left or ended, or the player
+// declined to continue it): it is deleted, so it is not offered again.
+void ForgetUnfinishedDuel();
 
 }  // namespace orv

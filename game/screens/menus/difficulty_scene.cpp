@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t Width = 234, Height = 172, DifficultyZOrder = 80;
 constexpr int32_t ShowMs = 450, HideMs = 400;
 constexpr TColor ShadowColor = 0x60606060;
-constexpr int64_t VkEscape = 27;
+constexpr int64_t VkEnter = 13, VkEscape = 27;  // virtual keys of "UI\...\KeyDown"
 
 std::atomic<TDifficultyScene*> theWindow{nullptr};
 
@@ -53,14 +53,19 @@ void TDifficultyScene::CloseDifficulty() {
 void TDifficultyScene::OnEvent(const std::string& name, int64_t tag) {
     if (!Shown()) return;  // a second event while the window closes
     const std::string what = UpperCase(name.substr(std::min<size_t>(name.size(), 14)));
-    if (what == "KEYDOWN") {
-        // Escape closes the window without making a hero; other keys do nothing.
-        if (tag == VkEscape) CloseDifficulty();
-        return;
-    }
-    if (what.size() < 6 || what.substr(what.size() - 6) != "\\CLICK") return;
+    // Only the two buttons make a hero (Enter takes the default, Normal);
+    // Escape leaves without one (difficulty 0); nothing else of the window
+    // (mouse moves, other keys) does anything.
+    int difficulty = -1;
+    if (what == "NORMAL\\CLICK" || (what == "KEYDOWN" && tag == VkEnter))
+        difficulty = 1;
+    else if (what == "HARD\\CLICK")
+        difficulty = 2;
+    else if (what == "KEYDOWN" && tag == VkEscape)
+        difficulty = 0;
+    if (difficulty < 0) return;
     CloseDifficulty();
-    Signal("UI\\NEWGAME\\CREATEHERO2", what == "NORMAL\\CLICK" ? 1 : 2);
+    Signal("UI\\NEWGAME\\CREATEHERO2", difficulty);
 }
 
 void TDifficultyScene::Render() {

@@ -80,12 +80,12 @@ constexpr int32_t HotSeatUnlockBits = 0x4000;
 int UnlockedModes(int32_t unlocked);
 constexpr const char* LockedModeHint = "Pass few missions in the campaign to unlock";
 
-// The computer's levels: 1 "Novice Mage" (portrait 37), 2 "Master Mage" (3),
-// 3 "Archmage" (38), and the opt-in level 4 (the duel screen's Master
-// search) that the arrows reach when "Player\MasterLevel" is ON in game.ctl.
+// The computer's levels the arrows step through: 1 "Novice Mage" (portrait
+// 37), 2 "Master Mage" (3), 3 "Archmage" (38) and 4, the Master level of the
+// strongest search, "Grand Master" (23).
+constexpr int ComputerLevels = 4;
 std::string ComputerLevelTitle(int level);
 int ComputerLevelFace(int level);
-int HighestComputerLevel();
 
 constexpr int MaxNewGameHeroes = 6;
 constexpr int NewGameNameLength = 16;  // the name, login and password boxes
@@ -107,7 +107,8 @@ public:
     ~TNewGameScene() override;
 
     // Ignored while the window slides or is shown: slides the window in and
-    // reads the heroes, portraits, names and the last way to play.
+    // reads the heroes, portraits, names and the last way to play; once a run
+    // it offers to continue a duel the game left undecided (autosave).
     void ShowNewGame();
 
     // Moves the window as the slides go (also in Render) and freezes it at
@@ -131,14 +132,19 @@ private:
     void OnEvent(const std::string& name, int64_t tag);
     void SetMode(int mode);
     void UpdateControls();
-    void PressModeButton(int mode);
+    // Presses the mode's button alone in its group and, with click, raises its click.
+    void PressModeButton(int mode, bool click = true);
     void MouseMoved();
     void MouseDown();
     void LeftSide(int direction);
     void RightSide(int direction);
     void CreateHero();
+    void AskDifficulty();
     void FinishHero(int difficulty);
+    void AskDeleteHero();
     void DeleteHero();
+    void OfferUnfinishedDuel();
+    void ContinueDuel();
     void Close();
     void Play();
     void StartSlideOut();
@@ -167,7 +173,15 @@ private:
     std::atomic<int> slide_{0};
     std::atomic<int64_t> slideStart_{0};
     std::atomic<int> unlocked_{0};  // UnlockedModes
-    std::string pendingHero_;       // the name of the hero the difficulty window is asked for
+    // Under the UI lock: the hero being made, the damaged file the player is
+    // asked to give it and the one he agreed to give (0 none), whether the
+    // difficulty window was opened for it, and the hero file the delete
+    // question is about (0 none).
+    std::string pendingHero_;
+    int replaceFile_ = 0, pendingFile_ = 0;
+    bool difficultyAsked_ = false;
+    int pendingDelete_ = 0;
+    bool continueOffered_ = false;  // once a run: the control thread's
     std::vector<std::pair<std::string, std::string>> scriptHints_;  // the mode buttons' own hints
 };
 

@@ -16,6 +16,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/control_tree.h"
 #include "engine/ui/edit_box.h"
+#include "engine/ui/hint.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_lock.h"
 #include "engine/ui/ui_state.h"
@@ -118,11 +119,6 @@ int UnlockedModes(int32_t unlocked) {
     return modes;
 }
 
-int HighestComputerLevel() {
-    const TControlFile* ctl = Settings();
-    return ctl && ctl->ReadBool("Player\\MasterLevel", false) ? 4 : 3;
-}
-
 TNewGameScene::TNewGameScene() : TWindowScene("NewGame", Width, Height, NewGameZOrder) {
     SetMouseMask("images\\NewGame\\mask.bmp", 1);
     {
@@ -142,6 +138,10 @@ TNewGameScene::TNewGameScene() : TWindowScene("NewGame", Width, Height, NewGameZ
     heroList_ = LoadPicture("images\\NewGame\\hero_list");
     newHero_ = LoadPicture("images\\NewGame\\new_hero");
     lock_ = LoadPicture("images\\NewGame\\lock");
+    // The end box of a duel was answered: its autosave is no duel to take up again.
+    auto over = [](const std::string&, TEventTag) { newgame::DuelOver(); };
+    AddEventHandler("COMBAT\\GAMEOVER", over, EventQueued, this);
+    AddEventHandler("COMBAT\\NEWDUEL", over, EventQueued, this);
     RunScriptFile("Scripts\\InitNewGame2.txt");
     TUILock lock;
     // The first edit box the script made took the focus; the window is hidden.
@@ -149,6 +149,12 @@ TNewGameScene::TNewGameScene() : TWindowScene("NewGame", Width, Height, NewGameZ
     for (const char* name :
          {"NewGame\\PlrName", "NewGame\\Name", "NewGame\\Name1", "NewGame\\Name2"}) {
         if (TUIEditBox* e = Edit(name)) e->maxLength = NewGameNameLength;
+    }
+    // The password box raises no key or change events of its own (they would
+    // carry what is typed); Enter still logs in.
+    if (TUIEditBox* e = Edit("NewGame\\Password")) {
+        e->password = true;
+        e->sendSignals = SignalsMajor;
     }
     // A disabled button shows no hint; while a mode is locked, a control of
     // the same place over it (drawing nothing) shows the hint instead.
@@ -194,7 +200,7 @@ void TNewGameScene::ShowNewGame() {
     avatar_ = Wrap(ctl ? ctl->ReadInt("Player\\avatar", 1) : 1, count);
     avatar1_ = Wrap(ctl ? ctl->ReadInt("Player\\avatar1", 1) : 1, count);
     avatar2_ = Wrap(ctl ? ctl->ReadInt("Player\\avatar2", 2) : 2, count);
-    aiLevel_ = std::clamp(ctl ? ctl->ReadInt("Player\\aiLevel", 1) : 1, 1, HighestComputerLevel());
+    aiLevel_ = std::clamp(ctl ? ctl->ReadInt("Player\\aiLevel", 1) : 1, 1, ComputerLevels);
     sides_[0] = sides_[1] = {};
     SetEditText("NewGame\\Name", ctl ? ctl->ReadString("Player\\name", "Player") : "Player");
     SetEditText("NewGame\\Name1", ctl ? ctl->ReadString("Player\\name1", "Player-1") : "Player-1");
@@ -206,6 +212,17 @@ void TNewGameScene::ShowNewGame() {
         mode = PlayCampaign;
     PressModeButton(mode);
     UpdateControls();
+    OfferUnfinishedDuel();
+}
+
+void TNewGameScene::OfferUnfinishedDuel() {
+    if (continueOffered_) return;
+    const std::optional<newgame::TUnfinishedDuel> duel = newgame::FindUnfinishedDuel();
+    if (!duel || !ModeOpen(duel->hotSeat ? PlayHotSeat : PlayComputer, unlocked_)) return;
+    continueOffered_ = true;
+    AskYesNo("Your last duel was not finished:~" + duel->player + " against " + duel->opponent +
+                 "~Continue it?",
+             "UI\\NewGame\\ContinueDuel", "UI\\NewGame\\DropDuel");
 }
 
 void TNewGameScene::LoadHeroes() {
@@ -216,7 +233,7 @@ void TNewGameScene::LoadHeroes() {
     hovered_ = 0;
 }
 
-void TNewGameScene::PressModeButton(int mode) {
+void TNewGameScene::PressModeButton(int mode, bool click) {
     const TModeButton& m = ModeButtons[mode - 1];
     {
         TUILock lock;
@@ -226,10 +243,15 @@ void TNewGameScene::PressModeButton(int mode) {
         }
     }
     // As a click of the button: the handler takes the mode.
-    Signal(std::string("UI\\") + m.name + "\\Click", 1);
+    if (click) Signal(std::string("UI\\") + m.name + "\\Click", 1);
 }
 
 void TNewGameScene::SetMode(int mode) {
+    // A locked way to play is not taken, whoever raised its click.
+    if (!ModeOpen(mode, unlocked_)) {
+        PressModeButton(mode_, false);
+        return;
+    }
     mode_ = mode;
     UpdateControls();
     WriteGameSetting("Player\\GameMode", mode);
@@ -260,6 +282,11 @@ void TNewGameScene::UpdateControls() {
     for (const char* name :
          {"NewGame\\Left1", "NewGame\\Left2", "NewGame\\Right1", "NewGame\\Right2"})
         ShowControl(name, computer || hotSeat);
+    // The computer's level stops at its ends: the arrow that would pass one is off.
+    const int level = aiLevel_;
+    if (TUIControl* left = FindControl("NewGame\\Left2")) left->enabled = !computer || level > 1;
+    if (TUIControl* right = FindControl("NewGame\\Right2"))
+        right->enabled = !computer || level < ComputerLevels;
     ShowControl("NewGame\\Name", computer);
     ShowControl("NewGame\\Name1", hotSeat);
     ShowControl("NewGame\\Name2", hotSeat);
@@ -296,10 +323,18 @@ void TNewGameScene::OnEvent(const std::string& name, int64_t tag) {
         RightSide(1);
     } else if (what == "CREATEHERO\\CLICK" || what == "PLRNAME\\ENTER") {
         CreateHero();
+    } else if (what == "REPLACEHERO") {
+        AskDifficulty();
     } else if (what == "CREATEHERO2") {
         FinishHero(static_cast<int>(tag));
     } else if (what == "DELETEHERO\\CLICK") {
+        AskDeleteHero();
+    } else if (what == "DELETEHERO2") {
         DeleteHero();
+    } else if (what == "CONTINUEDUEL") {
+        ContinueDuel();
+    } else if (what == "DROPDUEL") {
+        newgame::ForgetUnfinishedDuel();
     } else if (what == "CREATEACCOUNT\\CLICK") {
         newgame::ShowNewAccount();
     } else if (what == "CLOSE\\CLICK") {
@@ -307,6 +342,7 @@ void TNewGameScene::OnEvent(const std::string& name, int64_t tag) {
     } else if (what == "PLAY\\CLICK" || what == "PASSWORD\\ENTER") {
         Play();
     } else if (what == "LOGGED") {
+        SetEditText("NewGame\\Password", "");
         StartSlideOut();
         newgame::ShowLobbyFromMenu();
     } else {
@@ -358,9 +394,10 @@ void TNewGameScene::LeftSide(int step) {
 void TNewGameScene::RightSide(int step) {
     if (mode_ == PlayComputer) {
         const int level = aiLevel_ + step;
-        if (level < 1 || level > HighestComputerLevel()) return;  // nothing at the ends
+        if (level < 1 || level > ComputerLevels) return;  // nothing at the ends
         StartSideSlide(1, -step, ComputerLevelFace(aiLevel_));
         aiLevel_ = level;
+        UpdateControls();
     } else {
         StartSideSlide(1, -step, avatar2_);
         avatar2_ = Wrap(avatar2_ + step, PortraitCount());
@@ -370,7 +407,7 @@ void TNewGameScene::RightSide(int step) {
 }
 
 void TNewGameScene::CreateHero() {
-    if (Heroes().size() >= MaxNewGameHeroes || !newgame::HeroSlotFree()) {
+    if (Heroes().size() >= MaxNewGameHeroes) {
         ShowMessage(
             "Sorry! You can create up to 6 characters. Please delete an old character before "
             "creating new one.");
@@ -386,6 +423,37 @@ void TNewGameScene::CreateHero() {
     {
         TUILock lock;
         pendingHero_ = name;
+        pendingFile_ = replaceFile_ = 0;
+        difficultyAsked_ = false;
+    }
+    if (newgame::FreeHeroFile() > 0) {
+        AskDifficulty();
+        return;
+    }
+    // Fewer than six heroes load, yet all six files exist: one is damaged. Its
+    // number is given to the new hero only when the player agrees.
+    const int damaged = newgame::DamagedHeroFile();
+    if (damaged == 0) {
+        ShowMessage("Sorry! The character could not be saved.");
+        return;
+    }
+    {
+        TUILock lock;
+        replaceFile_ = damaged;
+    }
+    LogLine("NewGame: hero file " + std::to_string(damaged) + " does not load");
+    AskYesNo("A character file is damaged and unreadable.~Replace it with " + name + "?",
+             "UI\\NewGame\\ReplaceHero", "");
+}
+
+void TNewGameScene::AskDifficulty() {
+    {
+        TUILock lock;
+        if (pendingHero_.empty()) return;
+        // After the question about a damaged file: the player agreed to give it up.
+        pendingFile_ = replaceFile_;
+        replaceFile_ = 0;
+        difficultyAsked_ = true;
     }
     SetEditText("NewGame\\PlrName", "");
     ShowDifficulty();
@@ -393,12 +461,25 @@ void TNewGameScene::CreateHero() {
 
 void TNewGameScene::FinishHero(int difficulty) {
     std::string name;
+    int file = 0;
+    bool asked = false;
     {
         TUILock lock;
         name.swap(pendingHero_);
+        file = pendingFile_;
+        asked = difficultyAsked_;
+        pendingFile_ = replaceFile_ = 0;
+        difficultyAsked_ = false;
     }
-    if (name.empty()) return;
-    const std::optional<THeroEntry> hero = newgame::CreateHeroFile(name, difficulty);
+    // Only the answer of the difficulty window asked for this hero makes it;
+    // difficulty 0: the window was left without a choice.
+    if (name.empty() || !asked || (difficulty != 1 && difficulty != 2)) return;
+    // The first free file now; the damaged file only when the player agreed
+    // to give it up, and only while it still does not load.
+    int slot = newgame::FreeHeroFile();
+    if (slot == 0 && file > 0 && newgame::DamagedHeroFile() == file) slot = file;
+    const std::optional<THeroEntry> hero =
+        slot > 0 ? newgame::CreateHeroFile(name, difficulty, slot) : std::nullopt;
     if (!hero) {
         ShowMessage("Sorry! The character could not be saved.");
         return;
@@ -411,22 +492,45 @@ void TNewGameScene::FinishHero(int difficulty) {
     UpdateControls();
 }
 
-void TNewGameScene::DeleteHero() {
+void TNewGameScene::AskDeleteHero() {
     THeroEntry hero;
     {
         TUILock lock;
         if (selected_ < 1 || selected_ > static_cast<int>(heroes_.size())) return;
         hero = heroes_[selected_ - 1];
+        pendingDelete_ = hero.slot;
     }
-    newgame::DeleteHeroFile(hero.slot);
+    AskYesNo("Delete the character " + hero.name + "?~All progress in the campaign will be lost.",
+             "UI\\NewGame\\DeleteHero2", "");
+}
+
+void TNewGameScene::DeleteHero() {
+    int slot = 0;
     {
         TUILock lock;
-        heroes_.erase(heroes_.begin() + (selected_ - 1));
+        std::swap(slot, pendingDelete_);
+        auto it = std::find_if(heroes_.begin(), heroes_.end(),
+                               [slot](const THeroEntry& h) { return h.slot == slot; });
+        if (slot == 0 || it == heroes_.end()) return;
+    }
+    newgame::DeleteHeroFile(slot);
+    {
+        TUILock lock;
+        std::erase_if(heroes_, [slot](const THeroEntry& h) { return h.slot == slot; });
         if (selected_ > static_cast<int>(heroes_.size()))
             selected_ = static_cast<int>(heroes_.size());
         hovered_ = 0;
     }
     UpdateControls();
+}
+
+void TNewGameScene::ContinueDuel() {
+    if (!activated) return;
+    if (!newgame::ContinueUnfinishedDuel()) {
+        ShowMessage("Sorry! The duel can no longer be continued.");
+        return;
+    }
+    StartSlideOut();
 }
 
 void TNewGameScene::Close() {
@@ -606,11 +710,27 @@ void TNewGameScene::Render() {
         DrawPicture(*p, inputField_, x + 408, y + 330);
         DrawPicture(*p, inputField_, x + 408, y + 380);
     }
+    // The locks and the frame's rim go over the controls, but the window's
+    // hint stays on top of everything: it is drawn last.
+    TUILock lock;
+    TUIHint* hint = UI().currentHint;
+    if (!hint || hint->Released() || !hint->visible || GetRoot(hint) != Window()) hint = nullptr;
+    struct THiddenHint {
+        TUIHint* hint;
+        ~THiddenHint() {
+            if (hint) hint->visible = true;
+        }
+    } hidden{hint};
+    if (hint) hint->visible = false;
     TWindowScene::Render();
     const int unlocked = unlocked_;
     if (!ModeOpen(PlayComputer, unlocked)) DrawPicture(*p, lock_, x + 480, y + 70);
     if (!ModeOpen(PlayHotSeat, unlocked)) DrawPicture(*p, lock_, x + 638, y + 70);
     DrawPicture(*p, overlay_, x, y);
+    if (hint) {
+        hint->visible = true;
+        DrawControl(*hint);
+    }
 }
 
 std::unique_ptr<TGameScene> MakeNewGameScene() {

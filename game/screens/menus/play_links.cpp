@@ -13,6 +13,9 @@
 #ifdef ORV_HAVE_SCREEN_COMBAT
 #include "game/screens/combat/duel_start.h"
 #endif
+#ifdef ORV_HAVE_SCREEN_CAMPAIGN
+#include "game/screens/campaign/campaign_scenes.h"
+#endif
 #ifdef ORV_HAVE_SCREEN_LOBBY
 #include "game/screens/lobby/lobby_scene.h"
 #endif
@@ -41,28 +44,41 @@ std::vector<THeroEntry> LoadHeroList() {
     return heroes;
 }
 
-bool HeroSlotFree() {
+int FreeHeroFile() {
 #ifdef ORV_HAVE_CAMPAIGN_FILES
     for (int slot = 1; slot <= MaxHeroSlots; ++slot) {
-        if (!PlayerFileExists(SavesFolder, slot)) return true;
+        if (!PlayerFileExists(SavesFolder, slot)) return slot;
     }
 #endif
-    return false;
+    return 0;
 }
 
-std::optional<THeroEntry> CreateHeroFile(const std::string& name, int difficulty) {
+int DamagedHeroFile() {
 #ifdef ORV_HAVE_CAMPAIGN_FILES
-    // Never a file that exists: a file that does not load is kept, and its
-    // number is not given to a new hero.
-    if (!HeroSlotFree()) return std::nullopt;
+    for (int slot = 1; slot <= MaxHeroSlots; ++slot) {
+        if (PlayerFileExists(SavesFolder, slot) && !LoadPlayer(SavesFolder, slot)) return slot;
+    }
+#endif
+    return 0;
+}
+
+std::optional<THeroEntry> CreateHeroFile(const std::string& name, int difficulty, int slot) {
+#ifdef ORV_HAVE_CAMPAIGN_FILES
+    if (slot < 1 || slot > MaxHeroSlots) return std::nullopt;
+    if (LoadPlayer(SavesFolder, slot)) {
+        LogLineAlways("NewGame: hero file " + std::to_string(slot) +
+                      " holds a hero; the new hero is not written over it");
+        return std::nullopt;
+    }
     TPlayerRecord record = NewHero(name, difficulty);
-    record.SetSlot(FirstFreeHeroSlot(SavesFolder));
+    record.SetSlot(slot);
     if (!SavePlayer(SavesFolder, record)) return std::nullopt;
     LogLine("NewGame: hero " + record.Name() + " in file " + std::to_string(record.Slot()));
     return THeroEntry{record.Name(), record.Slot()};
 #else
     (void)name;
     (void)difficulty;
+    (void)slot;
     return std::nullopt;
 #endif
 }
@@ -106,8 +122,55 @@ void StartHotSeatGame(const TPlayerSide& first, const TPlayerSide& second) {
 }
 
 void StartCampaignGame(int heroSlot) {
+#ifdef ORV_HAVE_SCREEN_CAMPAIGN
+    TMainMenuScene* menu = MainMenuScene();
+    if (!menu || !CampaignScene()) {
+        Missing("The campaign");
+        return;
+    }
+    // The campaign's duels are played by the campaign's kind of opponent.
+    CreateComputerOpponent(true);
+    ShowCampaign(heroSlot, *menu);
+#else
     (void)heroSlot;
     Missing("The campaign");
+#endif
+}
+
+std::optional<TUnfinishedDuel> FindUnfinishedDuel() {
+#ifdef ORV_HAVE_SCREEN_COMBAT
+    const std::optional<TDuel> duel = UnfinishedDuel();
+    if (!duel) return std::nullopt;
+    return TUnfinishedDuel{duel->Players[0].PlayerName.Str(), duel->Players[1].PlayerName.Str(),
+                           duel->Players[1].Controller == HumanController};
+#else
+    return std::nullopt;
+#endif
+}
+
+bool ContinueUnfinishedDuel() {
+#ifdef ORV_HAVE_SCREEN_COMBAT
+    const std::optional<TDuel> duel = UnfinishedDuel();
+    return duel && ContinueDuel(*duel, MainMenuScene());
+#else
+    return false;
+#endif
+}
+
+void ForgetUnfinishedDuel() {
+#ifdef ORV_HAVE_SCREEN_COMBAT
+    orv::ForgetUnfinishedDuel();
+#endif
+}
+
+void DuelOver() {
+#ifdef ORV_HAVE_SCREEN_COMBAT
+    const TDuel& duel = CurrentDuel();
+    for (const TDuelPlayer& p : duel.Players) {
+        if (p.Controller == RemoteController) return;
+    }
+    orv::ForgetUnfinishedDuel();
+#endif
 }
 
 void ShowLobbyFromMenu() {
@@ -132,19 +195,19 @@ namespace orv {
 
 std::string ComputerLevelTitle(int level) {
 #ifdef ORV_HAVE_SCREEN_COMBAT
-    return level >= 1 && level <= 4 ? ComputerLevelName(level) : "";
+    return level >= 1 && level <= ComputerLevels ? ComputerLevelName(level) : "";
 #else
     constexpr const char* names[] = {"", "Novice Mage", "Master Mage", "Archmage", "Grand Master"};
-    return level >= 1 && level <= 4 ? names[level] : "";
+    return level >= 1 && level <= ComputerLevels ? names[level] : "";
 #endif
 }
 
 int ComputerLevelFace(int level) {
 #ifdef ORV_HAVE_SCREEN_COMBAT
-    return level >= 1 && level <= 4 ? ComputerLevelPortrait(level) : 0;
+    return level >= 1 && level <= ComputerLevels ? ComputerLevelPortrait(level) : 0;
 #else
-    constexpr int faces[] = {0, 37, 3, 38, 38};
-    return level >= 1 && level <= 4 ? faces[level] : 0;
+    constexpr int faces[] = {0, 37, 3, 38, 23};
+    return level >= 1 && level <= ComputerLevels ? faces[level] : 0;
 #endif
 }
 

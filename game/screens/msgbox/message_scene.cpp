@@ -79,6 +79,11 @@ TMessageScene::~TMessageScene() {
     RemoveEventHandlers(this);
 }
 
+int32_t MessageWindowHeight(const TMessageRequest& request) {
+    const auto lines = static_cast<int32_t>(PrepareMessageLines(request.text).size());
+    return lines * MessageLineHeight + TextExtra + (request.tips ? TipsExtra : 0) + FrameExtra;
+}
+
 void TMessageScene::Open(const TMessageRequest& request) {
     const std::vector<std::string> lines = PrepareMessageLines(request.text);
     const int32_t textHeight = static_cast<int32_t>(lines.size()) * MessageLineHeight + TextExtra +
@@ -99,8 +104,8 @@ void TMessageScene::Open(const TMessageRequest& request) {
         modal_ = request.modal || (wasShown && wasModal);
         if (TUISkinnedWindow* w = Window()) {
             w->height = textHeight + FrameExtra;
-            w->x = (ScreenWidth() - MessageWidth) / 2;
-            w->y = (ScreenHeight() - textHeight - FrameExtra) / 2;
+            w->x = request.x >= 0 ? request.x : (ScreenWidth() - MessageWidth) / 2;
+            w->y = request.y >= 0 ? request.y : (ScreenHeight() - textHeight - FrameExtra) / 2;
         }
         const bool two = request.button2 != MsgNoButton;
         if (TUIButton* b = FindButton("MsgBox\\Btn1")) {
@@ -265,12 +270,14 @@ void ShowMessage(const std::string& text, const std::string& event) {
     OpenMessage(r);
 }
 
-void ShowTip(const std::string& text) {
+void ShowTip(const std::string& text, int32_t x, int32_t y) {
     TMessageRequest r;
     r.text = text;
     r.event1 = "COMBAT\\AFTERHINT";
     r.tips = true;
     r.modal = false;
+    r.x = x;
+    r.y = y;
     OpenMessage(r);
 }
 

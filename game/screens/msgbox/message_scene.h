@@ -46,10 +46,14 @@ struct TMessageRequest {
     std::string event1, event2;  // raised after the button was pressed; empty: none
     bool tips = false;           // offer the check box that switches tips off
     bool modal = true;           // the screens below take no input while it is shown
+    int32_t x = -1, y = -1;      // the window's top-left on the screen; -1: centred
 };
 
 constexpr int32_t MessageWidth = 550;
 constexpr int32_t MessageLineHeight = 20;
+
+// The height of the window that shows the request.
+int32_t MessageWindowHeight(const TMessageRequest& request);
 
 class TMessageScene : public TWindowScene {
 public:
@@ -99,8 +103,8 @@ TMessageScene* MessageScene();
 // The text through the dictionary, one OK button raising event; modal.
 void ShowMessage(const std::string& text, const std::string& event = "");
 // A tip (text as given): OK raises "COMBAT\AFTERHINT", with the tips check
-// box; the screen below keeps its input.
-void ShowTip(const std::string& text);
+// box; the screen below keeps its input. x, y: the window's top-left, -1 centred.
+void ShowTip(const std::string& text, int32_t x = -1, int32_t y = -1);
 // Yes and No with their events; modal.
 void AskYesNo(const std::string& text, const std::string& eventYes, const std::string& eventNo);
 // New duel and Exit with their events; without a new-duel event one OK

@@ -92,13 +92,14 @@ TOptionsScene::~TOptionsScene() {
 void TOptionsScene::ShowOptions() {
     PlaceWindow((ScreenWidth() - OptionsWidth) / 2,
                 (ScreenHeight() - OptionsHeight) / 2 + BelowMiddle);
-    bool music = true, sound = true, full = false, tips = true;
+    bool music = true, sound = true, full = false, tips = true, undo = false;
     if (GameControlFileOpen()) {
         const TControlFile& ctl = GameControlFile();
         music = ctl.ReadBool("Options\\MusicEnabled", true);
         sound = ctl.ReadBool("Options\\SoundEnabled", true);
         full = ctl.ReadBool("Options\\FullScreen", false);
         tips = ctl.ReadBool("Options\\ShowTips", true);
+        undo = ctl.ReadBool(UndoInCampaignKey, false);
     }
     musicEnabled_ = music;
     soundEnabled_ = sound;
@@ -107,7 +108,8 @@ void TOptionsScene::ShowOptions() {
         const std::pair<const char*, bool> switches[] = {{"Options\\MusicEnabled", music},
                                                          {"Options\\SoundEnabled", sound},
                                                          {"Options\\Fullscreen", full},
-                                                         {"Options\\ShowTips", tips}};
+                                                         {"Options\\ShowTips", tips},
+                                                         {"Options\\UndoInCampaign", undo}};
         for (const auto& [name, on] : switches) {
             if (auto* b = dynamic_cast<TUIButton*>(FindControl(name))) b->pressed = on;
         }
@@ -175,6 +177,7 @@ void TOptionsScene::Accept() {
     const bool full = ButtonPressed("Options\\Fullscreen");
     const int mode = mode_;
     WriteGameSetting("Options\\ShowTips", ButtonPressed("Options\\ShowTips"));
+    WriteGameSetting(UndoInCampaignKey, ButtonPressed("Options\\UndoInCampaign"));
     WriteGameSetting("options\\fullscreen", full);
     WriteGameSetting("options\\vidmode", static_cast<int32_t>(mode));
     SaveGameSettings();

@@ -1,6 +1,7 @@
 // The options window (scene "Options"): music and sound volumes (two
 // horizontal bars drawn with a knob picture) and their on/off switches,
-// the screen mode (1024x768, 1280x800, 1360x768), full screen and tips.
+// the screen mode (1024x768, 1280x800, 1360x768), full screen, tips and
+// whether campaign duels allow taking moves back.
 // Volumes act at once and are written into game.ctl; the rest is written and
 // game.ctl saved when the window is closed with OK, Enter or Escape, and a
 // new screen mode or full-screen choice is then handed to the game host.
@@ -22,6 +23,8 @@ class TUIButton;
 class TUIScrollBar;
 
 constexpr int32_t OptionsWidth = 675, OptionsHeight = 479;
+// game.ctl: campaign duels allow Undo (off unless the player turns it on).
+constexpr const char* UndoInCampaignKey = "Options\\UndoInCampaign";
 constexpr int32_t VolumeBarMax = 115, VolumePage = 15;  // values 0..100
 // How long OK waits for the host to report the new screen mode.
 constexpr int64_t ModeChangeWaitMs = 5000;

@@ -51,10 +51,8 @@ protected:
         return side;
     }
     // Moves the network until the account task has ended. The task waits in
-    // real time (its connection's polls, a pause before it sends), so the
-    // network moves at a real pace meanwhile: one 10 ms loop per real
-    // millisecond. Loops at full speed would spend the server's minute for
-    // a login before the task had sent anything.
+    // real time (a pause after connecting, the polls of the answer) while the
+    // network's clock moves 10 ms a pass, so the passes are paced to real time.
     void FinishTask() {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (newAcc->Creating() && std::chrono::steady_clock::now() < end) {
@@ -99,7 +97,9 @@ protected:
         Signal("UI\\ViewAcc\\UpdatePlrInfo", 0);  // what the lobby makes of it
         Queued();
     }
-    int32_t IdOf(const std::string& login) { return harness->store.FindByLogin(login)->id; }
+    int32_t IdOf(const std::string& login) {
+        return harness->store.FindByLogin(login)->id;
+    }
 
     std::unique_ptr<TNewAccScene> newAcc;
     std::unique_ptr<TViewAccScene> viewAcc;

@@ -19,6 +19,7 @@
 #include "game/rules/duel_records.h"
 #include "game/screens/combat/combat_logic.h"
 #include "game/screens/combat/duel_start.h"
+#include "tests/screens/combat/mission_one_fixture.h"
 #include "tests/support/duel_fixtures.h"
 
 namespace orv {
@@ -64,6 +65,11 @@ public:
         return t;
     }
     void AfterComputerMove(const TDuel&) override { ++computerMoves; }
+    void ShowHint(const std::string& text, const TTutorialTarget& target) override {
+        hints.push_back(text);
+        targets.push_back(target);
+    }
+    void CloseHint() override { ++hintsClosed; }
 
     bool Raised(const std::string& name) const {
         return std::find(signals.begin(), signals.end(), name) != signals.end();
@@ -77,6 +83,9 @@ public:
     std::vector<std::string> chats;
     std::deque<TTurnData> incoming;
     int computerMoves = 0;
+    std::vector<std::string> hints;
+    std::vector<TTutorialTarget> targets;
+    int hintsClosed = 0;
 };
 
 // Cards in a player's books at their next free positions.
@@ -85,7 +94,8 @@ void GiveCards(TDuel& d, int player, std::initializer_list<int> cards) {
         const int book = CardInfo(card).Book;
         TDuelPlayer& p = d.Players[player];
         int pos = 1;
-        while (p.Books[book][pos] != 0) ++pos;
+        while (p.Books[book][pos] != 0)
+            ++pos;
         p.Books[book][pos] = static_cast<uint8_t>(card);
         p.Costs[book][pos] = static_cast<uint8_t>(CardInfo(card).Cost);
     }
@@ -109,12 +119,16 @@ protected:
         fs::create_directories(fs::path(autosave).parent_path());
         fs::remove(autosave);
     }
-    void Start(const TDuel& d, TDuelMode mode, TBrain* brain = nullptr, int local = 0) {
+    void TearDown() override { ResetCardCatalogue(); }
+    void Start(const TDuel& d, TDuelMode mode, TBrain* brain = nullptr, int local = 0,
+               bool undo = true, bool tutorial = false) {
         TDuelSetup setup;
         setup.mode = mode;
         setup.localPlayer = local;
         setup.mission = mode == dmCampaign ? 1 : 0;
         setup.autosavePath = mode == dmOnline ? "" : autosave;
+        setup.undo = undo && mode != dmOnline;
+        setup.tutorial = tutorial;
         logic.StartDuel(d, setup, brain);
         rec.signals.clear();
         rec.tags.clear();
@@ -134,6 +148,23 @@ protected:
             logic.Frame();
         }
         ASSERT_NE(logic.MoveState(), msPlaying);
+    }
+    // Runs frames 10 ms apart for ms.
+    void Run(int ms) {
+        for (int t = 0; t < ms; t += 10) {
+            clock.Advance(10);
+            logic.Frame();
+        }
+    }
+    // Runs frames until the computer's move has been played back.
+    void ComputerMoves() {
+        for (int i = 0; i < 4000 && logic.Duel().CurPlayer == 1; ++i) {
+            SleepMs(2);
+            clock.Advance(10);
+            logic.Frame();
+        }
+        ASSERT_EQ(logic.Duel().CurPlayer, 0);
+        Settle();
     }
     std::vector<std::string> Log() const { return out.CombatLogLines(); }
     bool Logged(const std::string& line) const {
@@ -201,7 +232,7 @@ TEST_F(CombatLogicTest, ASpellIsCastAtOnceAndItsLinesAndSoundsFollow) {
 
 TEST_F(CombatLogicTest, EffectsPlayBackInTimeOrder) {
     TDuel d = Board();
-    Put(d, 1, Warrior);   // attacks the Skeleton facing it
+    Put(d, 1, Warrior);  // attacks the Skeleton facing it
     Put(d, 9, Skeleton);
     Start(d, dmHotSeat);
     ASSERT_TRUE(logic.Skip());
@@ -251,6 +282,20 @@ TEST_F(CombatLogicTest, HotSeatHandsTheBooksOver) {
     EXPECT_EQ(logic.ShownPlayer(), 1);
     EXPECT_EQ(logic.Display().players[1].books[1].front().card, FireRain);
     ASSERT_TRUE(logic.Skip());  // player 1 acts now
+    Settle();
+    EXPECT_EQ(logic.ShownPlayer(), 0);
+}
+
+// A hot-seat duel taken up where the second player is to move shows that
+// player's books, so someone can act.
+TEST_F(CombatLogicTest, HotSeatStartsWithTheBooksOfThePlayerToMove) {
+    TDuel d = Board();
+    GiveCards(d, 1, {FireRain});
+    d.CurPlayer = 1;
+    Start(d, dmHotSeat);
+    EXPECT_EQ(logic.ShownPlayer(), 1);
+    EXPECT_TRUE(logic.CanAct());
+    ASSERT_TRUE(logic.Skip());
     Settle();
     EXPECT_EQ(logic.ShownPlayer(), 0);
 }
@@ -436,6 +481,146 @@ TEST_F(CombatLogicTest, EachDuelPlaysTheOtherCombatTrack) {
     EXPECT_EQ(TCombatLogic::MusicTrack(), 3 - first);
     EXPECT_TRUE(rec.Raised("Sound\\PlayMusic\\Combat" + std::to_string(3 - first)));
     EXPECT_EQ(rec.tags.back(), 1);
+}
+
+TEST_F(CombatLogicTest, TheFirstMissionShowsItsHintsAndThePassWaitsForTheirSteps) {
+    auto brain = MakeBrain(true);
+    Start(test::MissionOneDuel(), dmCampaign, brain.get(), 0, false, true);
+    Run(TutorialTurnDelayMs - 20);
+    EXPECT_TRUE(rec.hints.empty());
+    Run(40);
+    ASSERT_EQ(rec.hints.size(), 1u);
+    EXPECT_EQ(rec.hints[0], TutorialHints[HintIntro]);
+    EXPECT_EQ(logic.HintShown(), HintIntro);
+    // Each close of the box ("COMBAT\AFTERHINT") brings the next of the first three.
+    for (int hint : {HintNumbers, HintSummonGremlin}) {
+        logic.AfterHint(false);
+        Run(TutorialGapMs + 20);
+        ASSERT_EQ(rec.hints.back(), TutorialHints[hint]);
+    }
+    EXPECT_EQ(rec.targets.back(), (TTutorialTarget{TTutorialTarget::BookCard, 0, TutorialGremlin}));
+    // It asks for the Gremlin: no pass; the Gremlin's pick puts the slot hint in its place.
+    EXPECT_FALSE(logic.CanSkip());
+    EXPECT_FALSE(logic.Skip());
+    EXPECT_EQ(logic.StepCard(), TutorialGremlin);
+    ASSERT_TRUE(logic.ClickBookCard(5, Index(TutorialGremlin)));
+    logic.Frame();
+    ASSERT_EQ(rec.hints.size(), 4u);
+    EXPECT_EQ(rec.hints[3], TutorialHints[HintGremlinSlot]);
+    EXPECT_EQ(rec.targets[3], (TTutorialTarget{TTutorialTarget::Slot, 5, 0}));
+    ASSERT_TRUE(logic.ClickSlot(5));
+    logic.Frame();
+    ASSERT_EQ(rec.hints.size(), 5u);
+    EXPECT_EQ(rec.hints[4], TutorialHints[HintOneAction]);
+    EXPECT_EQ(rec.hintsClosed, 0);  // each took the other's place in the box
+    // Ticking the box ends the tutorial.
+    logic.AfterHint(true);
+    Settle();
+    ComputerMoves();
+    EXPECT_TRUE(logic.CanSkip());
+    Run(5000);
+    EXPECT_EQ(rec.hints.size(), 5u);
+    EXPECT_FALSE(logic.TutorialOn());
+}
+
+TEST_F(CombatLogicTest, WithTipsOffTheFirstMissionHasNoHints) {
+    Start(test::MissionOneDuel(), dmCampaign, nullptr, 0, false, false);
+    Run(3000);
+    EXPECT_TRUE(rec.hints.empty());
+    EXPECT_TRUE(logic.Skip());
+}
+
+TEST_F(CombatLogicTest, UndoTakesBackTheComputersReplyWithThePlayersMove) {
+    struct Case {
+        TDuelMode mode;
+        int32_t controller1;
+        bool campaignBrain;
+    };
+    for (const Case& c : {Case{dmComputer, 1, false}, Case{dmCampaign, 3, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        TDuel d = Board(c.controller1);
+        GiveCards(d, 0, {FireRain});
+        GiveCards(d, 1, {Warrior});
+        auto brain = MakeBrain(c.campaignBrain);
+        Start(d, c.mode, brain.get());
+        EXPECT_FALSE(logic.CanUndo());  // nothing to take back yet
+        const TDuel before = logic.Duel();
+        ASSERT_TRUE(logic.ClickBookCard(1, Index(FireRain)));
+        EXPECT_FALSE(logic.CanUndo());  // while the move plays back
+        Settle();
+        logic.Frame();
+        ASSERT_EQ(logic.MoveState(), msThinking);
+        EXPECT_FALSE(logic.CanUndo());  // while the computer thinks
+        EXPECT_FALSE(logic.UndoMove());
+        ComputerMoves();
+        const int storedMoves = rec.computerMoves;
+        ASSERT_TRUE(logic.CanUndo());
+        ASSERT_TRUE(logic.UndoMove());
+        EXPECT_EQ(BuildSaveRecord(logic.Duel()), BuildSaveRecord(before));
+        EXPECT_EQ(logic.Duel().TurnCount, 0);
+        EXPECT_EQ(logic.ScreenPlayer(), 0);
+        EXPECT_EQ(logic.Display().players[0].powers[1], 10);
+        EXPECT_EQ(logic.AutosaveIndex(), 0);
+        EXPECT_EQ(Log().back(), "--- Ann takes the move back ---");
+        // The campaign stores the duel as it is now.
+        EXPECT_EQ(rec.computerMoves, storedMoves + (c.mode == dmCampaign ? 1 : 0));
+        EXPECT_FALSE(logic.CanUndo());  // that was the duel's first move
+        Run(UndoPauseMs + 100);
+        EXPECT_EQ(logic.MoveState(), msWaiting);  // the player's turn: the computer waits
+        EXPECT_TRUE(logic.CanAct());
+        // The duel goes on from there, saved from its start again.
+        ASSERT_TRUE(logic.Skip());
+        EXPECT_EQ(FileSize64(autosave), 576);
+    }
+}
+
+TEST_F(CombatLogicTest, UndoInHotSeatTakesBackTheLastMoveOnly) {
+    Start(Board(), dmHotSeat);
+    const TDuel first = logic.Duel();
+    ASSERT_TRUE(logic.Skip());
+    Settle();
+    const TDuel second = logic.Duel();
+    ASSERT_TRUE(logic.Skip());
+    Settle();
+    ASSERT_TRUE(logic.UndoMove());  // the second player's pass
+    EXPECT_EQ(BuildSaveRecord(logic.Duel()), BuildSaveRecord(second));
+    EXPECT_EQ(logic.Duel().TurnCount, 1);
+    EXPECT_EQ(logic.ShownPlayer(), 1);
+    ASSERT_TRUE(logic.UndoMove());  // and the first one's, while the pause runs
+    EXPECT_EQ(BuildSaveRecord(logic.Duel()), BuildSaveRecord(first));
+    EXPECT_EQ(logic.Duel().TurnCount, 0);
+    EXPECT_EQ(logic.ShownPlayer(), 0);
+    EXPECT_FALSE(logic.CanUndo());
+}
+
+TEST_F(CombatLogicTest, UndoIsNotThereOnlineNorWhereTheDuelForbidsItNorAfterTheEnd) {
+    // Online the opponent has seen the move.
+    Start(Board(RemoteController), dmOnline, nullptr, 0);
+    ASSERT_TRUE(logic.Skip());
+    rec.incoming.push_back({SkipCard, 0, 0});
+    for (int i = 0; i < 3000 && !logic.CanAct(); ++i) {
+        clock.Advance(10);
+        logic.Frame();
+    }
+    ASSERT_TRUE(logic.CanAct());
+    EXPECT_FALSE(logic.CanUndo());
+    EXPECT_FALSE(logic.UndoMove());
+    // A duel that does not allow it (the campaign with the option off).
+    Start(Board(), dmHotSeat, nullptr, 0, false);
+    ASSERT_TRUE(logic.Skip());
+    Settle();
+    EXPECT_FALSE(logic.CanUndo());
+    EXPECT_FALSE(logic.UndoMove());
+    // The duel is over: its result stands.
+    TDuel d = Board();
+    test::Hurt(d, 12, 39);
+    Put(d, 2, Warrior);
+    Start(d, dmHotSeat);
+    ASSERT_TRUE(logic.Skip());
+    Settle();
+    ASSERT_EQ(logic.Duel().Winner, 0);
+    EXPECT_FALSE(logic.CanUndo());
+    EXPECT_FALSE(logic.UndoMove());
 }
 
 TEST(CombatChat, LongLinesAreCutAtABlankInTheSecondHalf) {

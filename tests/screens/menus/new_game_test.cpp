@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/script/command_processor.h"
+#include "engine/script/console.h"
 #include "engine/ui/button.h"
 #include "engine/ui/control_tree.h"
 #include "engine/ui/edit_box.h"
@@ -130,6 +132,55 @@ TEST_F(NewGameTest, ItOpensOnTheLastWayToPlayAndSwitchingShowsItsControls) {
     Close();
 }
 
+TEST_F(NewGameTest, ALockedWayToPlayIsNotTakenWhoeverClicks) {
+    Open(0x4, PlayInternet);
+    EXPECT_EQ(newGame->Mode(), PlayInternet);
+    Take();
+    for (const char* button : {"AI", "HotSeat"}) {
+        Signal(std::string("UI\\NewGame\\") + button + "\\Click", 0);  // as SIGNAL would
+        Wait(0);
+        EXPECT_EQ(newGame->Mode(), PlayInternet) << button;
+        TUILock lock;
+        EXPECT_FALSE(dynamic_cast<TUIButton*>(Control(button))->pressed) << button;
+        EXPECT_TRUE(dynamic_cast<TUIButton*>(Control("Internet"))->pressed) << button;
+    }
+    EXPECT_EQ(GameControlFile().ReadInt("Player\\GameMode"), PlayInternet);
+}
+
+TEST_F(NewGameTest, ThePasswordReachesNoEventConsoleOrSettings) {
+    Open(0x4, PlayInternet);
+    Type("Login", "Morgana");
+    ClickOn("NewGame\\Password");
+    Wait(0);
+    Take();
+    const std::string password = "Se_cret-42";
+    for (char c : password) {
+        KeyDown(0x1E);
+        Char(c, 0x1E);
+        KeyUp(0x1E);
+    }
+    Wait(0);
+    EXPECT_EQ(Text("Password"), password);
+    // The box raises nothing while it is typed into (its Enter alone would log in).
+    EXPECT_EQ(Take("UI\\NewGame\\Password"), Signals{});
+    // The console's query shows it as the box does.
+    ExecuteConsoleInput("USE NewGame\\Password");
+    ExecuteConsoleInput("TEXT?");
+    const std::optional<TConsoleLine> shown = ConsoleLine(ConsoleLineCount());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text, std::string(password.size(), '*'));
+    ExecuteConsoleInput("USE NONE");
+    ClickOn("NewGame\\Play");  // the names are saved; no host here to log in from
+    Wait(0);
+    Close();
+    EXPECT_EQ(Saved().find(password), std::string::npos);
+    for (int64_t n = 1; n <= ConsoleLineCount(); ++n) {
+        const std::optional<TConsoleLine> line = ConsoleLine(n);
+        EXPECT_EQ(line ? line->text.find(password) : std::string::npos, std::string::npos)
+            << (line ? line->text : "");
+    }
+}
+
 TEST_F(NewGameTest, InternetFocusesThePasswordWhenTheLoginIsKnown) {
     for (const char* last : {"", "Morgana"}) {
         GameControlFile().WriteString("Player\\LastLogin", last);
@@ -144,15 +195,34 @@ TEST_F(NewGameTest, InternetFocusesThePasswordWhenTheLoginIsKnown) {
 }
 
 TEST_F(NewGameTest, TheLevelAndPortraitArrows) {
+    // The Master level is the fourth step, above the Archmage, with a face of its own.
     GameControlFile().WriteInt("Player\\aiLevel", 3);
     Open(0x4100, PlayComputer);
     EXPECT_EQ(newGame->ComputerLevel(), 3);
-    GameControlFile().WriteInt("Player\\aiLevel", 99);  // a write would show
-    ClickOn("NewGame\\Right2");  // already the highest: nothing, nothing written
+    ClickOn("NewGame\\Right2");
     Wait(0);
-    EXPECT_EQ(newGame->ComputerLevel(), 3);
+    EXPECT_EQ(newGame->ComputerLevel(), 4);
+    EXPECT_EQ(GameControlFile().ReadInt("Player\\AIlevel"), 4);
+    EXPECT_EQ(ComputerLevelTitle(4), "Grand Master");
+    EXPECT_EQ(ComputerLevelFace(4), 23);
+    for (int level = 1; level <= 3; ++level)
+        EXPECT_NE(ComputerLevelFace(level), ComputerLevelFace(4)) << level;
+    // Already the highest: the arrow is off, and its click (as SIGNAL would
+    // raise it) changes nothing and writes nothing.
+    EXPECT_FALSE(Enabled("Right2"));
+    GameControlFile().WriteInt("Player\\aiLevel", 99);  // a write would show
+    ClickOn("NewGame\\Right2");
+    Signal("UI\\NewGame\\Right2\\Click", 0);
+    Wait(0);
+    EXPECT_EQ(newGame->ComputerLevel(), 4);
     EXPECT_EQ(GameControlFile().ReadInt("Player\\AIlevel"), 99);
-    ClickOn("NewGame\\Left2");
+    for (int n = 0; n < 3; ++n)
+        ClickOn("NewGame\\Left2");
+    Wait(0);
+    EXPECT_EQ(newGame->ComputerLevel(), 1);
+    EXPECT_FALSE(Enabled("Left2"));
+    EXPECT_TRUE(Enabled("Right2"));
+    ClickOn("NewGame\\Right2");
     Wait(0);
     EXPECT_EQ(newGame->ComputerLevel(), 2);
     EXPECT_EQ(GameControlFile().ReadInt("Player\\AIlevel"), 2);
@@ -166,16 +236,10 @@ TEST_F(NewGameTest, TheLevelAndPortraitArrows) {
     EXPECT_EQ(newGame->PlayerPortrait(), 1);
     Close();
 
-    // The opt-in Master level lies above the Archmage.
-    GameControlFile().WriteBool("Player\\MasterLevel", true);
+    // A saved level beyond the steps is taken as the highest.
+    GameControlFile().WriteInt("Player\\aiLevel", 7);
     Open(0x4100, PlayComputer);
-    ClickOn("NewGame\\Right2");
-    Wait(0);
-    ClickOn("NewGame\\Right2");
-    Wait(0);
     EXPECT_EQ(newGame->ComputerLevel(), 4);
-    EXPECT_GT(ComputerLevelFace(4), 0);  // a portrait is drawn for it
-    EXPECT_FALSE(ComputerLevelTitle(4).empty());
     Close();
 
     // Hot seat: both sides choose portraits; the first player's is its own.
@@ -234,14 +298,15 @@ TEST_F(NewGameTest, PlayChecksTheChoiceAndKeepsTheNames) {
     EXPECT_NE(saved.find("Isolde"), std::string::npos) << saved;
 }
 
-TEST_F(NewGameTest, TheDifficultyWindowMakesTheHeroOrIsLeft) {
+TEST_F(NewGameTest, OnlyTheDifficultyButtonsMakeAHero) {
     struct Case {
         const char* action;
-        Signals raised;
+        Signals raised;  // 0: left without a hero
     } cases[] = {
         {"Difficulty\\Normal", {"UI\\NEWGAME\\CREATEHERO2 1"}},
         {"Difficulty\\Hard", {"UI\\NEWGAME\\CREATEHERO2 2"}},
-        {"Escape", {}},
+        {"Enter", {"UI\\NEWGAME\\CREATEHERO2 1"}},
+        {"Escape", {"UI\\NEWGAME\\CREATEHERO2 0"}},
     };
     for (const Case& c : cases) {
         ShowDifficulty();
@@ -251,10 +316,29 @@ TEST_F(NewGameTest, TheDifficultyWindowMakesTheHeroOrIsLeft) {
             EXPECT_EQ(UI().modalControl, difficulty->Window());
             EXPECT_EQ(difficulty->WindowRect(), (TRect{395, 298, 629, 470}));
         }
-        if (std::string(c.action) == "Escape")
+        // Nothing else of the window answers: the mouse over it and on its
+        // picture, other keys, other events of its controls.
+        Take("UI\\NEWGAME");
+        const TRect r = difficulty->WindowRect();
+        Move(r.left + 20, r.top + 20);
+        Press();
+        Release();
+        Key("Difficulty", 'H');
+        Key("Difficulty", 32);
+        Signal("UI\\Difficulty\\MsMove", 0);
+        Signal("UI\\Difficulty\\Hard\\Focus", 1);
+        Signal("UI\\Difficulty\\Close\\Click", 0);
+        Wait(100);
+        EXPECT_EQ(Take("UI\\NEWGAME"), Signals{}) << c.action;
+        EXPECT_TRUE(difficulty->Shown()) << c.action;
+
+        const std::string action = c.action;
+        if (action == "Escape")
             Key("Difficulty", 27);
+        else if (action == "Enter")
+            Key("Difficulty", 13);
         else
-            ClickOn(c.action);
+            ClickOn(action);
         Wait(500);
         EXPECT_EQ(Take("UI\\NEWGAME\\CREATEHERO2"), c.raised) << c.action;
         EXPECT_FALSE(difficulty->Shown()) << c.action;
@@ -331,21 +415,54 @@ TEST_F(HeroFilesTest, ANewHeroTakesTheFirstFreeFile) {
     EXPECT_TRUE(PlayerFileExists(SavesFolder, 3));
 }
 
-TEST_F(HeroFilesTest, SixFilesAreTheMostEvenWhenOneDoesNotLoad) {
-    for (int slot = 1; slot <= 5; ++slot)
+TEST_F(HeroFilesTest, SixHeroesAreTheMost) {
+    for (int slot = 1; slot <= 6; ++slot)
         Hero(slot, "Hero" + std::to_string(slot));
-    Damaged(6);
     Open();
-    EXPECT_EQ(newGame->Heroes().size(), 5u);
     Type("PlrName", "Seventh");
     ClickOn("NewGame\\CreateHero");
     Wait(400);
     EXPECT_EQ(BoxLines().front(), "Sorry! You can create up to 6 characters. ");
     EXPECT_FALSE(difficulty->Shown());
-    EXPECT_EQ(test::ReadFile(PlayerFilePath(SavesFolder, 6)), "not a hero");
+    EXPECT_EQ(LoadPlayer(SavesFolder, 1)->Name(), "Hero1");
 }
 
-TEST_F(HeroFilesTest, SelectingDeletingAndADoubleClickThatPlays) {
+TEST_F(HeroFilesTest, ADamagedFileIsGivenToANewHeroOnlyWhenThePlayerAgrees) {
+    // Five heroes load; the sixth file is damaged, so every file exists.
+    for (int slot = 1; slot <= 5; ++slot)
+        Hero(slot, "Hero" + std::to_string(slot));
+    Damaged(6);
+    Open();
+    EXPECT_EQ(newGame->Heroes().size(), 5u);
+    for (const bool agree : {false, true}) {
+        Type("PlrName", "Seventh");
+        ClickOn("NewGame\\CreateHero");
+        Wait(400);
+        EXPECT_EQ(BoxLines(),
+                  (std::vector<std::string>{"A character file is damaged and unreadable.",
+                                            "Replace it with Seventh?"}));
+        EXPECT_EQ(box->ButtonKind(1), MsgYes);
+        EXPECT_FALSE(difficulty->Shown());
+        Key("MsgBox", agree ? 13 : 27);
+        Wait(500);
+        EXPECT_EQ(difficulty->Shown(), agree);
+        if (!agree) {
+            EXPECT_EQ(test::ReadFile(PlayerFilePath(SavesFolder, 6)), "not a hero");
+            // The difficulty of an earlier question cannot make the hero now.
+            Signal("UI\\NEWGAME\\CREATEHERO2", 1);
+            Wait(0);
+            EXPECT_EQ(test::ReadFile(PlayerFilePath(SavesFolder, 6)), "not a hero");
+        }
+    }
+    ClickOn("Difficulty\\Normal");
+    Wait(500);
+    EXPECT_EQ(HeroSlots(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(LoadPlayer(SavesFolder, 6)->Name(), "Seventh");
+    for (int slot = 1; slot <= 5; ++slot)  // no listed hero was written over
+        EXPECT_EQ(LoadPlayer(SavesFolder, slot)->Name(), "Hero" + std::to_string(slot));
+}
+
+TEST_F(HeroFilesTest, SelectingDeletingAfterTheQuestionAndADoubleClickThatPlays) {
     Hero(1, "Merlin");
     Hero(2, "Nimue");
     Hero(3, "Circe");
@@ -361,13 +478,28 @@ TEST_F(HeroFilesTest, SelectingDeletingAndADoubleClickThatPlays) {
     clock.Advance(600);
     ClickHero(2);
     EXPECT_EQ(Take("UI\\NewGame\\Play"), Signals{});
-    ClickOn("NewGame\\DeleteHero");
-    Wait(0);
+    // The delete button asks first, naming the hero; No (or Escape) keeps it.
+    for (const int key : {27, 13}) {
+        ClickOn("NewGame\\DeleteHero");
+        Wait(400);
+        EXPECT_EQ(BoxLines(),
+                  (std::vector<std::string>{"Delete the character Nimue?",
+                                            "All progress in the campaign will be lost."}));
+        EXPECT_TRUE(PlayerFileExists(SavesFolder, 2));
+        Key("MsgBox", key);
+        Wait(400);
+    }
     EXPECT_EQ(HeroSlots(), (std::vector<int>{1, 3}));
     EXPECT_EQ(newGame->SelectedHero(), 2);  // now Circe
     EXPECT_FALSE(PlayerFileExists(SavesFolder, 2));
-    ClickOn("NewGame\\DeleteHero");
+    // Without the question's Yes nothing is deleted, whoever raises the answer.
+    Signal("UI\\NewGame\\DeleteHero2", 0);
     Wait(0);
+    EXPECT_EQ(HeroSlots(), (std::vector<int>{1, 3}));
+    ClickOn("NewGame\\DeleteHero");
+    Wait(400);
+    Key("MsgBox", 13);
+    Wait(400);
     EXPECT_EQ(newGame->SelectedHero(), 1);  // past the end: the last hero
     clock.Advance(600);
     ClickHero(1);

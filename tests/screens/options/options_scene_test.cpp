@@ -66,7 +66,8 @@ TEST_F(OptionsTest, ShowingPlacesTheWindowAndReadsTheSwitches) {
     EXPECT_FALSE(Pressed("Options\\MusicEnabled"));
     EXPECT_TRUE(Pressed("Options\\SoundEnabled"));
     EXPECT_TRUE(Pressed("Options\\Fullscreen"));
-    EXPECT_TRUE(Pressed("Options\\ShowTips"));  // no key: on
+    EXPECT_TRUE(Pressed("Options\\ShowTips"));         // no key: on
+    EXPECT_FALSE(Pressed("Options\\UndoInCampaign"));  // no key: off
     EXPECT_EQ(options->ChosenMode(), 2);
     TUILock lock;
     // The bars start at the volumes of game.ctl (80).
@@ -129,9 +130,10 @@ TEST_F(OptionsTest, OkEnterAndEscapeKeepTheChangesAndSaveGameCtl) {
         VideoMode = 1;
         FullScreenOption = false;
         Open();
-        ClickOn("Options\\ResLeft");     // 3
-        ClickOn("Options\\ShowTips");    // off
-        ClickOn("Options\\Fullscreen");  // on
+        ClickOn("Options\\ResLeft");         // 3
+        ClickOn("Options\\ShowTips");        // off
+        ClickOn("Options\\Fullscreen");      // on
+        ClickOn("Options\\UndoInCampaign");  // on
         Signal("UI\\Options\\SoundScroll\\Changed", 40);
         Settle();
         Take();
@@ -143,12 +145,14 @@ TEST_F(OptionsTest, OkEnterAndEscapeKeepTheChangesAndSaveGameCtl) {
         EXPECT_EQ(saved->ReadInt("options\\vidmode"), 3) << c.what;
         EXPECT_TRUE(saved->ReadBool("options\\FullScreen")) << c.what;
         EXPECT_FALSE(saved->ReadBool("Options\\ShowTips")) << c.what;
+        EXPECT_TRUE(saved->ReadBool(UndoInCampaignKey)) << c.what;
         EXPECT_EQ(saved->ReadInt("Options\\SoundVolume"), 40) << c.what;
         // The new mode is the one in use from now on.
         EXPECT_EQ(VideoMode, 3) << c.what;
         EXPECT_TRUE(FullScreenOption) << c.what;
         GameControlFile().WriteBool("Options\\ShowTips", true);
         GameControlFile().WriteBool("Options\\FullScreen", false);
+        GameControlFile().WriteBool(UndoInCampaignKey, false);
     }
 }
 
