@@ -65,10 +65,6 @@ bool TLogLimiter::Admit(const std::string& text, int64_t nowMs,
         ++suppressed_;
         return false;
     }
-    if (kind.suppressed > 0) {
-        summaries.push_back(SummaryText(kind.suppressed, shape));
-        kind.suppressed = 0;
-    }
     return true;
 }
 

@@ -3,8 +3,8 @@
 // (the text before any quoted part, numbers as "#"); each kind has a token
 // bucket, and so has the log as a whole. A line past either budget is counted
 // instead of written, and the count comes out as one line, "N similar lines
-// suppressed: " + the shape, before the kind's next line or when Summaries
-// is asked for (every minute, and at the end). Used by the server's log.
+// suppressed: " + the shape, when Summaries is asked for (every minute, and
+// at the end), so a flood adds a line a minute. Used by the server's log.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +27,9 @@ class TLogLimiter {
 public:
     explicit TLogLimiter(TLogLimits limits = {});
 
-    // Whether the line is written now. Summaries due before it are appended
-    // to summaries (they are written whatever the budget).
+    // Whether the line is written now. Summaries due before it (of kinds
+    // given up to make room for new ones) are appended to summaries; they
+    // are written whatever the budget.
     bool Admit(const std::string& text, int64_t nowMs, std::vector<std::string>& summaries);
     // The summaries of every kind with lines suppressed, their counts reset.
     std::vector<std::string> Summaries();

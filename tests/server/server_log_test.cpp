@@ -33,16 +33,16 @@ TEST(LogLimiter, KindsPastTheirBudgetAreSummedUp) {
     // Another kind has a budget of its own; a quoted part does not make a kind.
     EXPECT_TRUE(l.Admit("Login refused: \"mallory\"", 1000, summaries));
     EXPECT_TRUE(l.Admit("Login refused: \"eve\"", 1000, summaries));
-    // A second later the kind may write again, its count summed up first.
+    // A second later the kind may write again; the counts are summed up
+    // when asked for (every minute), a line a kind.
     EXPECT_TRUE(l.Admit("NET: conn 99 (1.2.3.4:5) broken", 2000, summaries));
-    EXPECT_EQ(summaries, std::vector<std::string>{
-                             "47 similar lines suppressed: NET: conn # (#.#.#.#:#) broken"});
+    EXPECT_TRUE(summaries.empty());
     EXPECT_EQ(l.Suppressed(), 47u);
-    summaries.clear();
     for (int i = 0; i < 5; ++i)
         l.Admit("Login refused: \"x" + std::to_string(i) + "\"", 2000, summaries);
-    EXPECT_EQ(l.Summaries(),
-              std::vector<std::string>{"3 similar lines suppressed: Login refused: "});
+    EXPECT_EQ(l.Summaries(), (std::vector<std::string>{
+                                 "3 similar lines suppressed: Login refused: ",
+                                 "47 similar lines suppressed: NET: conn # (#.#.#.#:#) broken"}));
     EXPECT_TRUE(l.Summaries().empty());
 }
 
