@@ -192,10 +192,12 @@ TEST(Numbering, RepeatsAreAcknowledgedButDeliveredOnceAndTheNumberWraps) {
     EXPECT_EQ(h.server.Count(TNetEventKind::Message, s), 1);
     // Keep-alives 2..65535 (acknowledged, nothing delivered), then numbers 0
     // and 1 again, which count as new: the sequence goes on past 16 bits.
+    // (Their acknowledgements are not kept: the peer has no use for them.)
+    h.wire.SetFilter([&](TMemoryDatagram& d) { return d.to != peer.self; });
     for (uint32_t n = 2; n <= 65535; ++n)
         peer.Send(peer.Data());
     h.Loop(1);
-    peer.Take();
+    h.wire.SetFilter({});
     EXPECT_EQ(h.server.Count(TNetEventKind::Message, s), 1);
     std::vector<uint8_t> wrapped = peer.Data(m);
     EXPECT_EQ(ReadDatagramHeader(wrapped.data()).number, 0);
