@@ -1,13 +1,21 @@
 # The two set-up commands of the README, and a few shortcuts.
 #   make run   installs what is missing, builds the game (Release) and runs it with data/
 #   make test  installs what is missing, builds with the sanitizers, runs every test,
-#              and checks that the Release build (game, tools, benchmarks) builds too
+#              replays every fuzz corpus, and checks that the Release build (game, tools,
+#              benchmarks) builds too
+#   make fuzz  builds the fuzz targets (clang) and runs each for FUZZ_TIME seconds
+#              (default 60); FUZZ_TARGETS="ctl_text net" runs only those
 #   make lobby serves a lobby on this machine for `make run` (see the README's Online play)
 JOBS  ?= $(shell nproc)
 CMAKE ?= cmake
 GEN   := -G Ninja
 
-.PHONY: run test deps release asan bench content-check clean lobby
+FUZZ_TIME ?= 60
+FUZZ_TARGETS ?=
+FUZZ_JOBS ?=
+fuzz_jobs = $(if $(FUZZ_JOBS),--jobs $(FUZZ_JOBS))
+
+.PHONY: run test deps release asan bench content-check fuzz fuzz-replay clean lobby
 
 deps:
 	./scripts/install-deps
@@ -37,6 +45,7 @@ lobby: release
 test: asan
 	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
 	$(MAKE) content-check
+	$(MAKE) fuzz-replay
 	$(MAKE) release
 
 # The content made by scripts: every picture and sound the game names is there and in order,
@@ -46,6 +55,14 @@ content-check: deps
 	./scripts/check-audio --quiet
 	python3 -m unittest discover -s audio/tests
 	./scripts/build-lookup --check
+
+# Every fuzz target over its seed corpus, then a fixed number of mutations: an input
+# that once failed fails the build again.
+fuzz-replay: deps
+	./scripts/run-fuzz --replay $(fuzz_jobs)
+
+fuzz: deps
+	./scripts/run-fuzz --time $(FUZZ_TIME) $(fuzz_jobs) $(FUZZ_TARGETS)
 
 bench: release
 	./scripts/run-bench

@@ -9,6 +9,8 @@
 namespace orv {
 namespace {
 
+constexpr const char* ByteOrderMark = "\xEF\xBB\xBF";
+
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -51,23 +53,28 @@ bool HasLineBreak(const std::string& s) {
     throw EWarning("CTL2: the text form cannot hold " + what);
 }
 
-// A value name must survive the reader's split at the first blank and must not
-// read as a comment or a directive.
+// A value name must survive the reader's split at the first blank and the trim
+// of the line's start, and must not read as a comment or a directive. Other
+// control characters inside it read back as they are.
 void CheckValueName(const TNamedValue& v) {
     const std::string& n = v.name;
-    bool ok = !n.empty() && n[0] != '#' && n[0] != ';';
-    for (unsigned char c : n)
-        ok = ok && c > 32;
+    bool ok = !n.empty() && static_cast<unsigned char>(n[0]) > 32 && n[0] != '#' && n[0] != ';';
+    ok = ok && n.find_first_of(" \t\r\n") == std::string::npos;
     std::string upper = UpperCase(n);
     ok = ok && upper != "$ENDOFSECTION" && upper.compare(0, 8, "$SECTION") != 0 &&
          upper.compare(0, 8, "$INCLUDE") != 0;
     if (!ok) CannotWrite("the name of " + v.key);
 }
 
+// The text after a directive reads back as written when the blanks after the
+// directive and the trim of the line's end leave it whole.
+bool ReadsBackAfterDirective(const std::string& t) {
+    return !t.empty() && !HasLineBreak(t) && t[0] != ' ' && t[0] != '\t' &&
+           static_cast<unsigned char>(t.back()) > 32;
+}
+
 void CheckSectionName(const TNamedValue& s) {
-    if (s.name.empty() || HasLineBreak(s.name) || TrimText(s.name) != s.name) {
-        CannotWrite("the name of section " + s.key);
-    }
+    if (!ReadsBackAfterDirective(s.name)) CannotWrite("the name of section " + s.key);
 }
 
 // Items that the split would change are quoted (the quote doubled inside).
@@ -147,8 +154,7 @@ void WriteChildren(const TCtlTree& node, int indent, std::string& out) {
                 out += pad + "# " + text + "\n";
             }
         } else if (auto* inc = dynamic_cast<const TInclude*>(data)) {
-            if (inc->fileName.empty() || HasLineBreak(inc->fileName))
-                CannotWrite("an include name");
+            if (!ReadsBackAfterDirective(inc->fileName)) CannotWrite("an include name");
             out += pad + "$Include " + inc->fileName + "\n";
         } else if (auto* s = dynamic_cast<const TSection*>(data)) {
             CheckSectionName(*s);
@@ -219,12 +225,14 @@ std::string ValueText(const TCtlValue& value) {
     // A listing keeps one value on one line: line breaks are shown as \r and \n.
     auto escaped = [](const std::string& s) {
         std::string out;
-        for (char c : s) out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+        for (char c : s)
+            out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
         return out;
     };
     TCtlValue shown = value;
     shown.text = escaped(value.text);
-    for (std::string& item : shown.items) item = escaped(item);
+    for (std::string& item : shown.items)
+        item = escaped(item);
     std::string line, done;
     AppendValue(shown, "", false, line, done);
     return line;
@@ -251,15 +259,17 @@ std::string RealText(double value) {
 void ReadCtlText(const std::string& data, TCtlTree& file, const TCtlReadContext& context) {
     std::vector<std::string> lines;
     // Editors on other systems often save a byte order mark; it is not part of the first line.
-    const size_t first = data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    for (size_t start = first; start <= data.size();) {
-        size_t end = data.find('\n', start);
+    const size_t first = data.compare(0, 3, ByteOrderMark) == 0 ? 3 : 0;
+    // A line ends at LF, CR LF or a lone CR, so that no line keeps a line break
+    // the writer would have to mangle. A final line end starts no further line,
+    // and an empty file has no lines at all.
+    for (size_t start = first; start < data.size();) {
+        size_t end = data.find_first_of("\r\n", start);
         if (end == std::string::npos) end = data.size();
         lines.push_back(TrimText(data.substr(start, end - start)));
         start = end + 1;
+        if (end + 1 < data.size() && data[end] == '\r' && data[end + 1] == '\n') ++start;
     }
-    // A final line break does not start another (empty) line.
-    if (!data.empty() && data.back() == '\n') lines.pop_back();
 
     std::vector<TCtlTree*> sections{&file};
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -307,6 +317,9 @@ void ReadCtlText(const std::string& data, TCtlTree& file, const TCtlReadContext&
 std::string WriteCtlText(const TCtlTree& file) {
     std::string out;
     WriteChildren(file, 0, out);
+    // The reader drops one byte order mark at the start: a first name that
+    // begins with the same bytes keeps them behind one more.
+    if (out.compare(0, 3, ByteOrderMark) == 0) out.insert(0, ByteOrderMark);
     return out;
 }
 

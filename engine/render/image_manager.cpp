@@ -62,13 +62,20 @@ void RegisterDrawer(const std::string& prefix, TImageCreateCallback create,
     t.drawers.push_back({UpperCase(prefix).substr(0, 63), std::move(create), std::move(draw)});
 }
 
-int FindImage(const std::string& given) {
+namespace {
+
+// The handle of the named image, created on first use; with orNone, 0 where
+// FindImage raises for a missing drawer or handle.
+int LookUpImage(const std::string& given, bool orNone) {
     TImageTables& t = Tables();
     std::lock_guard<std::recursive_mutex> guard(t.lock);
     t.Init();
     const std::string name = given.substr(0, 63);
     if (auto it = t.byName.find(name); it != t.byName.end()) return it->second;
-    if (t.freeHandles.empty()) throw EError("ImageMan: out of handles!");
+    if (t.freeHandles.empty()) {
+        if (orNone) return 0;
+        throw EError("ImageMan: out of handles!");
+    }
     const std::string upper = UpperCase(name);
     const std::vector<std::string> nameParts = Parts(upper);
     int best = -1;
@@ -86,7 +93,10 @@ int FindImage(const std::string& given) {
             best = static_cast<int>(d);
         }
     }
-    if (best < 0) throw EError("ImageMan: no drawer for image " + name);
+    if (best < 0) {
+        if (orNone) return 0;
+        throw EError("ImageMan: no drawer for image " + name);
+    }
     const TDrawerInfo& drawer = t.drawers[best];
     const int handle = t.freeHandles.back();
     t.freeHandles.pop_back();
@@ -108,6 +118,16 @@ int FindImage(const std::string& given) {
     }
     t.byName[name] = handle;
     return handle;
+}
+
+}  // namespace
+
+int FindImage(const std::string& name) {
+    return LookUpImage(name, false);
+}
+
+int FindServedImage(const std::string& name) {
+    return LookUpImage(name, true);
 }
 
 void DrawNamedImage(int handle, int32_t x, int32_t y, TColor color, float width, float height,

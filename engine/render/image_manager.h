@@ -37,6 +37,9 @@ void RegisterDrawer(const std::string& prefix, TImageCreateCallback create,
 // The handle (1..4096) of the named image, created on first use. EError
 // "ImageMan: out of handles!" or "ImageMan: no drawer for image " + name.
 int FindImage(const std::string& name);
+// As FindImage, but 0 instead of an error when no drawer serves the name or no
+// handle is free: for names that come from outside the program.
+int FindServedImage(const std::string& name);
 // EError "Assertion failure: image handle out of range" outside 1..4096.
 void DrawNamedImage(int handle, int32_t x, int32_t y, TColor color, float width, float height,
                     int32_t extra1 = 0, int32_t extra2 = 0);

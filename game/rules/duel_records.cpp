@@ -144,9 +144,19 @@ std::string DuelRecordError(const TDuel& d) {
         for (int b = 1; b <= BookCount; ++b) {
             if (p.TopIndex[b] < -1 || p.TopIndex[b] >= BookSize)
                 return who + "visible part of book " + std::to_string(b);
-            for (int i = 0; i < BookSize; ++i)
-                if (p.Books[b][i] > LastCardId)
-                    return who + "card " + std::to_string(p.Books[b][i]);
+            // Powers grow every turn: a power near the end of its range would overflow.
+            if (p.Powers[b] < -RecordPowerLimit || p.Powers[b] > RecordPowerLimit)
+                return who + "power " + std::to_string(p.Powers[b]) + " of book " +
+                       std::to_string(b);
+            for (int i = 0; i < BookSize; ++i) {
+                const int card = p.Books[b][i];
+                if (card > LastCardId) return who + "card " + std::to_string(card);
+                // A card in a book not its own would be offered as a move that
+                // the rules then refuse.
+                if (card && d.Info(card).Book != b)
+                    return who + "card " + std::to_string(card) + " in book " + std::to_string(b) +
+                           " position " + std::to_string(i);
+            }
         }
         if (p.EnchantCount > EnchantmentRoom)
             return who + "enchantment count " + std::to_string(p.EnchantCount);
@@ -359,6 +369,8 @@ bool LoadStartRecord(TDuel& d, const uint8_t* data, size_t size, int& localPlaye
         next.HeroFlags = Get32(data + 362);
         GetName(data + 366, other.PlayerName);
         other.Avatar = static_cast<int32_t>(Get32(data + 390));
+        // Checked against the catalogue the online duel plays with.
+        next.UseCompiledCatalogue(true);
         CheckSound(next);
         int local = 0;
         if (next.CurPlayer == 1) {
@@ -373,7 +385,6 @@ bool LoadStartRecord(TDuel& d, const uint8_t* data, size_t size, int& localPlaye
         next.TurnCount = 0;
         next.Triggers = TTriggerQueue{};
         next.Node = TSearchLinks{};
-        next.UseCompiledCatalogue(true);
         if (next.CurPlayer == local) {
             next.UpdateCosts();
             next.UpdatePlayable();

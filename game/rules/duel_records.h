@@ -38,9 +38,11 @@ void ParseSaveRecord(const uint8_t* data, size_t size, TDuel& d);
 std::array<uint8_t, CompactRecordSize> StoreCompact(const TDuel& d);
 void LoadCompact(const uint8_t* data, size_t size, TDuel& d);  // EError as above
 
-// Why a duel read from outside cannot be played (an id, index or count out of
-// its range); empty when it is sound.
+// Why a duel read from outside cannot be played (an id, index, count or power
+// out of its range, a card in a book not its own); empty when it is sound.
 std::string DuelRecordError(const TDuel& d);
+// The largest power, either way, a record may hold (duels reach a few hundred).
+constexpr int32_t RecordPowerLimit = 1000000;
 
 // Writes the save record at offset, creating the file or keeping its other
 // bytes. Never raises: logs "Error during saving: " + message and returns false.

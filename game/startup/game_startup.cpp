@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/clock.h"
+#include "engine/core/timing.h"
 #include "engine/core/exceptions.h"
 #include "engine/core/files.h"
 #include "engine/core/lock.h"
@@ -25,6 +26,7 @@
 #include "engine/platform/window/window_layer.h"
 #include "engine/render/dx_common.h"
 #include "engine/render/fonts/font_slots.h"
+#include "engine/render/fonts/inline_pictures.h"
 #include "engine/render/texture_manager.h"
 #include "engine/script/command_processor.h"
 #include "engine/script/console.h"
@@ -187,6 +189,7 @@ void LoadBasics(TDXGame8& host) {
     if (!painter) throw EError("No painter");
     LoadGameFonts(GameControlFile(), *painter);
     RegisterCursorImages();
+    RegisterInlinePictureDrawer();
     for (const TCursorEntry& c : GameCursors)
         host.RegisterCursor(c.id, c.priority, c.image);
     AddEventHandler("UI\\Cursor", OnCursor, EventImmediate);
@@ -220,8 +223,12 @@ void CreateScenes(TDXGame8& host) {
     steps.loadPortraits = LoadPortraitsStep;
     steps.loaded = [&host] {
         host.ToggleCursor(CursorClock, false);
-        TUILock lock;
-        if (TUIControl* menu = FindControl("MainMenu\\Menu")) menu->visible = true;
+        {
+            TUILock lock;
+            if (TUIControl* menu = FindControl("MainMenu\\Menu")) menu->visible = true;
+        }
+        LogLine("Main menu ready " + std::to_string(MillisecondsSinceStart()) +
+                " ms after the start");
     };
     BuildScenes(GameSceneTable(), steps);
 }

@@ -72,6 +72,19 @@ TEST(CtlBinary, ReadsBackWhatItWrites) {
     }
 }
 
+// A file without entries stays without entries through both forms.
+TEST(CtlBinary, AnEmptyFileStaysEmptyInTheTextForm) {
+    auto empty = NewFile();
+    auto back = NewFile();
+    ReadCtlBinary(WriteCtlBinary(*empty, 0), *back, 0, Context());
+    EXPECT_EQ(back->ChildCount(), 0);
+    const std::string text = AsText(*back);
+    EXPECT_EQ(text, "");
+    auto again = NewFile();
+    ReadCtlText(text, *again, Context());
+    EXPECT_EQ(again->ChildCount(), 0);
+}
+
 TEST(CtlBinary, IncludesAreLoadedByName) {
     auto t = NewFile();
     t->AddChild(std::make_unique<TInclude>("sounds.ctl", 3));

@@ -171,6 +171,55 @@ TEST(CtlText, AByteOrderMarkIsNotPartOfTheFirstLine) {
     EXPECT_EQ(Describe(*t), "[options] T.CTL:\\OPTIONS\nvidmode=2:2\n[/options]\n");
 }
 
+// A file is read the same whichever line ends it uses, and what is read writes
+// back and reads again unchanged, an empty file included.
+TEST(CtlText, LineEndsAndEmptyFilesRoundTrip) {
+    struct Case {
+        std::string text, described, written;
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"\n", "comment:\n", "\n"},
+        {"a 1\r\nb 2\r\n", "a=2:1\nb=2:2\n", "a       1\nb       2\n"},
+        {"a 1\rb 2", "a=2:1\nb=2:2\n", "a       1\nb       2\n"},
+        {"a 1\r\rb 2\n", "a=2:1\ncomment:\nb=2:2\n", "a       1\n\nb       2\n"},
+        // A lone CR in a comment ends the comment's line.
+        {"#a\rb", "comment:#a\nb=4:<>\n", "#a\nb       \"\"\n"},
+        {"l (a,\r   b)\r", "l=5:<a><b>\n", "l       (a,      b)\n"},
+    };
+    for (const Case& c : cases) {
+        auto t = Read(c.text);
+        EXPECT_EQ(Describe(*t), c.described) << c.text;
+        const std::string written = WriteCtlText(*t);
+        EXPECT_EQ(written, c.written) << c.text;
+        EXPECT_EQ(Describe(*Read(written)), c.described) << c.text;
+    }
+}
+
+// Files found by fuzzing that read but did not write back: control characters
+// inside a name or at the start of a section or include name, and a first name
+// that begins with the bytes of a byte order mark.
+TEST(CtlText, WhatReadsWritesBackEqual) {
+    struct Case {
+        std::string text, described;
+    };
+    const Case cases[] = {
+        {"E\x18"
+         "9",
+         "E\x18"
+         "9=4:<>\n"},
+        {"$Section \x01s\n  x 1\n$EndOfSection\n", "[\x01s] T.CTL:\\\x01S\nx=2:1\n[/\x01s]\n"},
+        {std::string("\0\xEF\xBB\xBF", 4), "\xEF\xBB\xBF=4:<>\n"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFx 1", "\xEF\xBB\xBFx=2:1\n"},
+    };
+    for (const Case& c : cases) {
+        auto t = Read(c.text);
+        ASSERT_EQ(Describe(*t), c.described);
+        const std::string written = WriteCtlText(*t);
+        EXPECT_EQ(Describe(*Read(written)), c.described) << written;
+    }
+}
+
 TEST(CtlText, AStrayEndOfSectionEndsTheFile) {
     auto t = Read("a 1\n$EndOfSection\nb 2\n");
     EXPECT_EQ(Describe(*t), "a=2:1\n");

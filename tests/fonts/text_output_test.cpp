@@ -171,10 +171,23 @@ TEST_F(TextOutputTest, InlinePicturesDrawAtThePenAndAdvanceIt) {
     manager.FreeImage(icon);
 }
 
-TEST_F(TextOutputTest, InlinePictureWithoutDrawerFailsAndReleasesTheBuffer) {
+// Text from elsewhere (chat, names) may hold code 1 (found by fuzzing): without
+// the drawer, or for a picture the program has not set, the picture is drawn as
+// nothing, the rest of the text as usual, and no image handle is used up.
+TEST_F(TextOutputTest, AnInlinePictureThatCannotBeDrawnIsDrawnAsNothing) {
+    TDxManagedTexture* icon = manager.AllocImage(5, 5, 64, 64, FmtA8R8G8B8, 0, "icon");
+    SetInlinePicture(1, 2, icon);
     const std::string text = "a" + InlinePictureText(9, 3, 1, 2) + "b";
-    EXPECT_THROW(painter->TextOut(0, 0, 0xFFFFFFFF, text, 0, 0), EError);
-    EXPECT_EQ(Draw(0, "ab", AlignLeft, 0), (std::vector<int>{0, 6}));
+    EXPECT_EQ(Draw(0, text, AlignLeft, 0), (std::vector<int>{0, 15}));  // no drawer
+    EXPECT_EQ(Draw(0, "\x01", AlignLeft, 0), (std::vector<int>{}));
+    RegisterInlinePictureDrawer();
+    for (int b = 0; b < MaxNamedImages + 10; ++b) {
+        const std::string unset = "a" + InlinePictureText(9, 3, 7, b) + "b";
+        ASSERT_EQ(Draw(0, unset, AlignLeft, 0), (std::vector<int>{0, 15})) << b;
+    }
+    EXPECT_GT(FindImage("INLINE\\1\\2"), 0);
+    SetInlinePicture(1, 2, nullptr);
+    manager.FreeImage(icon);
 }
 
 TEST_F(TextOutputTest, TextsPassThroughTheDictionaryOnce) {

@@ -384,6 +384,25 @@ TEST(LobbyClient, TheStartMessageLoadsTheDuelForThisSide) {
                                   Int32(3) + std::vector<uint8_t>{4}));
 }
 
+// A start record whose duel fails the record check (a Fire card in the Craft
+// book) is a damaged message: dropped, no duel starts.
+TEST(LobbyClient, AStartRecordThatFailsTheCheckStartsNoDuel) {
+    TClientHarness h;
+    h.LogIn("Me");
+    TRandomGenerator random(77);
+    TDuel dealt;
+    dealt.UseCompiledCatalogue(true);
+    dealt.Create(random);
+    dealt.Players[0].Books[5][3] = 1;
+    auto record = BuildStartRecord(dealt, 0);
+    std::vector<uint8_t> m = std::vector<uint8_t>{lobby_msg::DuelStart, 0} + Int32(5) + Int32(3) +
+                             Int32(4) + std::vector<uint8_t>{0};
+    m.insert(m.end(), record.begin(), record.end());
+    h.Deliver(m);
+    EXPECT_EQ(h.Count("LOBBY\\STARTGAME"), 0);
+    EXPECT_FALSE(h.client->OnlineDuel());
+}
+
 TEST(LobbyClient, SendsAreBuiltAsTheServerReadsThem) {
     TClientHarness h;
     h.LogIn("Me");

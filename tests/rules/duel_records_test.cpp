@@ -28,7 +28,7 @@ TDuel Distinct() {
     d.Create(random);
     TDuelPlayer& p = d.Players[1];
     p.Powers[3] = -2;  // kept as stored, even when the rules never make it
-    p.Powers[5] = 0x01020304;
+    p.Powers[5] = 0x000F0304;
     p.Growth[2] = 9;
     p.EnchantCount = 2;
     p.Enchantments[1] = 61;
@@ -203,6 +203,9 @@ TEST(DuelRecords, DamagedRecordsAreRefused) {
         {"slot state", 460 + 8 * 2, 3},
         {"slot owner", 460 + 8 * 5 + 1, 2},
         {"book card", 4 + 3, 147},
+        {"card of another book", 4 + 4 * 9 + 3, 1},
+        // Found by fuzzing: the growth of such a power overflowed.
+        {"power", 232 + 164 + 3, 0x7F},
         {"visible part", 4 + 90, 9},
         {"enchantment count", 232 + 189, 7},
         {"enchantment id", 232 + 190, 0},
@@ -222,6 +225,39 @@ TEST(DuelRecords, DamagedRecordsAreRefused) {
     EXPECT_THROW(ParseSaveRecord(save.data(), 575, d), EError);
     auto compact = StoreCompact(Distinct());
     EXPECT_THROW(LoadCompact(compact.data(), 568, d), EError);
+}
+
+// A Fire card in the Craft book (found by fuzzing): the moves offered for it
+// would be refused as "not in the spell book". Every loader refuses the record,
+// naming the place; once a record loads, every move offered is playable.
+TEST(DuelRecords, ACardInABookNotItsOwnIsRefusedByEveryLoader) {
+    TDuel dealt = Distinct();
+    dealt.CurPlayer = 0;
+    dealt.Players[1].Controller = HumanController;
+    dealt.Players[0].Books[5][3] = 1;
+    dealt.Players[0].TopIndex[5] = 3;
+    auto save = BuildSaveRecord(dealt);
+    TDuel d;
+    try {
+        ParseSaveRecord(save.data(), save.size(), d);
+        ADD_FAILURE() << "loaded";
+    } catch (const EError& e) {
+        EXPECT_EQ(e.Text(), "Damaged duel record: player 0: card 1 in book 5 position 3");
+    }
+    auto compact = StoreCompact(dealt);
+    EXPECT_THROW(LoadCompact(compact.data(), compact.size(), d), EError);
+    auto start = BuildStartRecord(dealt, 0);
+    int local = -1;
+    EXPECT_FALSE(LoadStartRecord(d, start.data(), start.size(), local));
+    EXPECT_EQ(local, -1);
+
+    dealt.Players[0].Books[5][3] = 104;  // a Craft card in its place
+    save = BuildSaveRecord(dealt);
+    ParseSaveRecord(save.data(), save.size(), d);
+    for (const TMove& m : d.LegalMoves()) {
+        TDuel played = d;
+        EXPECT_NO_THROW(played.MakeMove(m.Card, m.Slot)) << m.Card << " " << m.Slot;
+    }
 }
 
 class DuelFiles : public ::testing::Test {

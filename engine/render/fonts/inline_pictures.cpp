@@ -91,6 +91,10 @@ void SetInlinePicture(int a, int b, TTexture* picture) {
         t.pictures.erase({a, b});
 }
 
+bool HasInlinePicture(int a, int b) {
+    return Find(a, b) != nullptr;
+}
+
 void SetInlinePicturePainter(TPainter* painter) {
     drawingPainter = painter;
 }

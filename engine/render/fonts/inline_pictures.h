@@ -32,6 +32,9 @@ void RegisterInlinePictureDrawer();
 // The picture drawn for "INLINE\" + a + "\" + b (none: forget it). The picture
 // must live while it is set.
 void SetInlinePicture(int a, int b, TTexture* picture);
+// True when a picture is set for a and b. Text output looks up only those
+// names, so a text from elsewhere cannot use up the image manager's handles.
+bool HasInlinePicture(int a, int b);
 // The painter the drawer draws with, set by the text output around each picture.
 void SetInlinePicturePainter(TPainter* painter);
 

@@ -236,13 +236,19 @@ void TFontOutput::TextOut(TPainter&, int x, int y, TColor color, const std::stri
         const auto c = static_cast<uint8_t>(s[i]);
         if (c == 1) {
             const TInlinePicture p = DecodeInlinePicture(s, i);
+            // Any text may hold the code (chat, names): a picture the program
+            // has not set, or one no drawer serves, is drawn as nothing.
             const int handle =
-                FindImage("INLINE\\" + std::to_string(p.a) + "\\" + std::to_string(p.b));
-            TInlinePainter publish(painter_);
-            // The image adds the drawing offset itself.
-            DrawNamedImage(handle, static_cast<int>(std::floor(pen + 0.5f)) - painter_.offsetX,
-                           y + font.height / 2 - p.lift - painter_.offsetY, 0xFF808080, 0, 0);
-            drewPicture = true;
+                HasInlinePicture(p.a, p.b)
+                    ? FindServedImage("INLINE\\" + std::to_string(p.a) + "\\" + std::to_string(p.b))
+                    : 0;
+            if (handle) {
+                TInlinePainter publish(painter_);
+                // The image adds the drawing offset itself.
+                DrawNamedImage(handle, static_cast<int>(std::floor(pen + 0.5f)) - painter_.offsetX,
+                               y + font.height / 2 - p.lift - painter_.offsetY, 0xFF808080, 0, 0);
+                drewPicture = true;
+            }
             pen += static_cast<float>(p.advance);
             i = p.end;
             continue;

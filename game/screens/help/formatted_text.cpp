@@ -1,8 +1,8 @@
 #include "game/screens/help/formatted_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <algorithm>
 #include <fstream>
 
 #include "engine/core/exceptions.h"
@@ -29,10 +29,16 @@ bool ParseColor(const std::string& s, TColor& out) {
     for (char c : s) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
     }
-    const std::string full =
-        s.size() == 6 ? s : std::string{s[0], s[0], s[1], s[1], s[2], s[2]};
+    const std::string full = s.size() == 6 ? s : std::string{s[0], s[0], s[1], s[1], s[2], s[2]};
     out = 0xFF000000u + static_cast<TColor>(std::stoul(full, nullptr, 16));
     return true;
+}
+
+// A tab from a position, kept on the page (0..size): a book's numbers never
+// move text off its page, however large they are.
+int32_t MoveWithinPage(int32_t at, int32_t by, int32_t size) {
+    const int64_t to = static_cast<int64_t>(at) + by;
+    return static_cast<int32_t>(std::clamp<int64_t>(to, 0, std::max(size, 0)));
 }
 
 template <typename T>
@@ -160,9 +166,9 @@ void TFormattedText::ApplyTag(TState& s, const std::string& tag) const {
     } else if (name == "/LINK") {
         s.link.clear();
     } else if (name == "TAB") {
-        s.x += NumberOr0(value);
+        s.x = MoveWithinPage(s.x, NumberOr0(value), pageWidth);
     } else if (name == "VTAB") {
-        s.y += NumberOr0(value);
+        s.y = MoveWithinPage(s.y, NumberOr0(value), pageHeight);
     }
 }
 
@@ -232,7 +238,8 @@ int32_t TFormattedText::LinkAt(int32_t x, int32_t y, int page, int32_t mouseX,
 
 int TFormattedText::PageCount() const {
     int pages = 0;
-    for (const TTextItem& item : items) pages = std::max<int>(pages, item.page);
+    for (const TTextItem& item : items)
+        pages = std::max<int>(pages, item.page);
     return pages;
 }
 
