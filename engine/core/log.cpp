@@ -172,7 +172,11 @@ void LogLine(const std::string& text, int group) {
             sink = s.sink;
         }
         std::string mark;
-        if (group > 0) mark = "[" + std::to_string(group) + "] ";
+        if (group > 0) {
+            mark += '[';
+            mark += std::to_string(group);
+            mark += "] ";
+        }
         if (sink) {
             sink(NowUnixMs(), mark + text);
             return;

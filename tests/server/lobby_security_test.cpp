@@ -263,7 +263,9 @@ TEST_F(LobbySecurityTest, F4NothingSecretIsOnTheWireInTheClear) {
         for (const std::string& s : secrets)
             EXPECT_EQ(std::search(d.begin(), d.end(), s.begin(), s.end()), d.end()) << s;
         // Past the handshake every datagram is sealed; no two carry the same bytes.
-        if (d[6] == DgData && d.size() > SealedEmptySize) EXPECT_TRUE(seen.insert(d).second);
+        if (d[6] == DgData && d.size() > SealedEmptySize) {
+            EXPECT_TRUE(seen.insert(d).second);
+        }
     }
     EXPECT_GT(seen.size(), 4u);
 }
@@ -466,7 +468,9 @@ TEST_F(LobbySecurityTest, F13TheDataFolderIsTheOwnersOnly) {
         store.CreateAccount("Ann", "$argon2id$x", TProfile{});
         struct stat st {};
         for (const char* f : {"lobby.db-wal", "lobby.db-shm"})
-            if (stat((dir + "/" + f).c_str(), &st) == 0) EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
+            if (stat((dir + "/" + f).c_str(), &st) == 0) {
+                EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
+            }
     }
     struct stat st {};
     ASSERT_EQ(stat(dir.c_str(), &st), 0);

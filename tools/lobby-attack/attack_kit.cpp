@@ -207,8 +207,8 @@ std::vector<uint8_t> LoginMessage(const std::string& login, const std::string& p
     r.login = login;
     r.block = PasswordBlock(password);
     auto record = EncodeLoginRecord(r);
-    std::vector<uint8_t> m(1, lobby_msg::Login);
-    m.insert(m.end(), record.begin(), record.end());
+    std::vector<uint8_t> m(1 + record.size(), lobby_msg::Login);
+    std::copy(record.begin(), record.end(), m.begin() + 1);
     return m;
 }
 
@@ -217,8 +217,8 @@ std::vector<uint8_t> NewAccountMessage(const std::string& login, const std::stri
     r.login = login;
     r.block = PasswordBlock(password);
     auto record = EncodeNewAccountRecord(r);
-    std::vector<uint8_t> m(1, lobby_msg::NewAccount);
-    m.insert(m.end(), record.begin(), record.end());
+    std::vector<uint8_t> m(1 + record.size(), lobby_msg::NewAccount);
+    std::copy(record.begin(), record.end(), m.begin() + 1);
     return m;
 }
 
