@@ -8,6 +8,7 @@
 #                 (default 60); FUZZ_TARGETS="ctl_text net" runs only those
 #   make package  the Debian packages orvandel and orvandel-lobbyd in build/package, checked
 #                 by lintian and unpacked and checked as the installed game
+#   make lobby    serves a lobby on this machine for `make run` (see the README's Online play)
 JOBS  ?= $(shell nproc)
 CMAKE ?= cmake
 GEN   := -G Ninja
@@ -17,7 +18,7 @@ FUZZ_TARGETS ?=
 FUZZ_JOBS ?=
 fuzz_jobs = $(if $(FUZZ_JOBS),--jobs $(FUZZ_JOBS))
 
-.PHONY: run test deps release asan bench content-check fuzz fuzz-replay install-check package clean
+.PHONY: run test deps release asan bench content-check fuzz fuzz-replay install-check package clean lobby
 
 deps:
 	./scripts/install-deps
@@ -32,6 +33,17 @@ asan: deps
 
 run: release
 	./build/release/bin/orvandel --data "$(CURDIR)/data"
+
+# A lobby server in build/lobby, made on first use, in the foreground until
+# Ctrl+C; its server.cfg goes into data/, where `make run` looks for it.
+LOBBY_DIR  ?= build/lobby
+LOBBY_HOST ?= 127.0.0.1
+LOBBY_PORT ?= 4996
+lobby: release
+	@test -f "$(LOBBY_DIR)/server.key" || ./build/release/bin/orvandel-lobbyd --init "$(LOBBY_DIR)" --host "$(LOBBY_HOST)" --port "$(LOBBY_PORT)" > /dev/null
+	cp "$(LOBBY_DIR)/server.cfg" data/server.cfg
+	@echo "make lobby: data/server.cfg names $$(head -n 1 data/server.cfg); Ctrl+C stops the server"
+	./build/release/bin/orvandel-lobbyd "$(LOBBY_DIR)"
 
 test: asan
 	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -22,8 +22,8 @@ using namespace orv::fuzz;
 
 namespace {
 
-const TServerPrivateKey& Key() {
-    static const TServerPrivateKey key = GenerateServerKey();
+const TServerKeyPair& Key() {
+    static const TServerKeyPair key = GenerateServerKey();
     return key;
 }
 
@@ -35,6 +35,7 @@ public:
         TNetworkOptions so;
         so.clock = [this] { return now_; };
         so.acceptIncoming = true;
+        so.identity = Key();
         so.listener = [this](const TNetEvent& e) {
             if (e.kind == TNetEventKind::Message)
                 while (server_->TakeMessage(e.connection)) {

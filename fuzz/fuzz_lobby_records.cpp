@@ -14,20 +14,15 @@ using namespace orv::fuzz;
 
 namespace {
 
-const TServerPrivateKey& Key() {
-    static const TServerPrivateKey key = GenerateServerKey();
-    return key;
-}
-
 bool SameLogin(const TLoginRecord& a, const TLoginRecord& b) {
-    return a.login == b.login && a.digest == b.digest && a.block == b.block &&
-           a.lookupDigest == b.lookupDigest && a.version == b.version;
+    return a.login == b.login && a.block == b.block && a.lookupDigest == b.lookupDigest &&
+           a.version == b.version;
 }
 
 bool SameNewAccount(const TNewAccountRecord& a, const TNewAccountRecord& b) {
-    return a.login == b.login && a.digest == b.digest && a.portrait == b.portrait &&
-           a.email == b.email && a.fullName == b.fullName && a.age == b.age &&
-           a.location == b.location && a.block == b.block;
+    return a.login == b.login && a.portrait == b.portrait && a.email == b.email &&
+           a.fullName == b.fullName && a.age == b.age && a.location == b.location &&
+           a.block == b.block;
 }
 
 }  // namespace
@@ -87,12 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default: {
             TPasswordBlock block{};
             std::memcpy(block.data(), at(block.size()), block.size());
-            const auto password = DecryptPasswordBlock(block, Key());
+            const auto password = PasswordFromBlock(block);
             if (!password) break;
-            Require(password->size() <= 30, "a password of more than 30 characters decrypts");
-            const auto again =
-                DecryptPasswordBlock(EncryptPasswordBlock(*password, Key().publicKey), Key());
-            Require(again && *again == *password, "a password does not decrypt back equal");
+            Require(password->size() <= 30, "a password of more than 30 characters reads");
+            Require(PasswordFromBlock(PasswordBlock(*password)) == *password,
+                    "a password does not read back equal");
             break;
         }
     }

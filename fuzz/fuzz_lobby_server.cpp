@@ -32,8 +32,8 @@ using namespace orv::fuzz;
 
 namespace {
 
-const TServerPrivateKey& Key() {
-    static const TServerPrivateKey key = GenerateServerKey();
+const TServerKeyPair& Key() {
+    static const TServerKeyPair key = GenerateServerKey();
     return key;
 }
 
@@ -74,7 +74,7 @@ public:
         raw_ = std::make_unique<TNetwork>(o);
         raw_->Open(wire_.Open(MakeAddress(10, 0, 2, 1), 0));
         rawConn_ = raw_->CreateConnection(false);
-        raw_->Connect(rawConn_, {ServerIp(), 4996});
+        raw_->Connect(rawConn_, {ServerIp(), 4996}, Key().publicKey);
         LoopUntil([this] { return raw_->IsConnected(rawConn_); });
         for (const char* login : {"Alpha", "Bravo"}) {
             players_.push_back(std::make_unique<TPlayer>());

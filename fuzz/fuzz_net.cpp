@@ -35,12 +35,12 @@ constexpr int MostSteps = 64;
 
 class TWire {
 public:
-    TWire() : wire_([this] { return now_; }) {
+    TWire() : wire_([this] { return now_; }), key_(GenerateKeyPair()) {
         Make(server_, MakeAddress(10, 0, 0, 1), 4996, true);
         Make(client_, MakeAddress(10, 0, 0, 2), 0, false);
         server_.conn = server_.net->CreateConnection(true);
         client_.conn = client_.net->CreateConnection(false);
-        client_.net->Connect(client_.conn, server_.address);
+        client_.net->Connect(client_.conn, server_.address, key_.publicKey);
         for (int i = 0; i < 200 && !(Connected(server_) && Connected(client_)); ++i)
             Loop();
         Require(Connected(server_) && Connected(client_), "two networks do not connect");
@@ -105,6 +105,7 @@ private:
             if (e.kind == TNetEventKind::Message) Arrived(side, e.connection);
         };
         o.acceptIncoming = acceptAll;
+        if (acceptAll) o.identity = key_;
         side.net = std::make_unique<TNetwork>(o);
         side.net->Open(wire_.Open(address, port));
         side.address = {address, side.net->LocalPort()};
@@ -165,6 +166,7 @@ private:
 
     int64_t now_ = 1000000;
     TMemoryNetwork wire_;
+    TKeyPair key_;  // the server's
     TSide server_, client_;
     TMessageAssembler assembler_;
     bool tampered_ = false;

@@ -226,7 +226,7 @@ void ControlFiles() {
     Seed("server_config", "lobbyd.ctl", std::string(1, '\0') + ServerConfigText(config));
     Seed("server_config", "lobbyd-defaults.ctl",
          std::string(1, '\0') + ServerConfigText(TServerConfig{}));
-    const TServerPrivateKey key = GenerateServerKey();
+    const TServerKeyPair key = GenerateServerKey();
     Seed("server_config", "server.cfg",
          std::string(1, '\1') + "10.0.0.1:4996\n" + PublicKeyText(key.publicKey) + "\n");
     Seed("server_config", "server-port.cfg",
@@ -497,15 +497,12 @@ void LobbyRecords() {
     profile.location = "Here";
     profile.about = "About me";
     Seed("lobby_records", "profile", std::string(1, '\2') + Bytes(EncodeProfile(profile)));
-    const TServerPrivateKey key = GenerateServerKey();
     TLoginRecord login;
     login.login = "Alpha";
-    login.digest = PasswordDigest("secret1");
-    login.block = EncryptPasswordBlock("secret1", key.publicKey);
+    login.block = PasswordBlock("secret1");
     Seed("lobby_records", "login", std::string(1, '\3') + Bytes(EncodeLoginRecord(login)));
     TNewAccountRecord account;
     account.login = "Bravo";
-    account.digest = 99;
     account.portrait = 4;
     account.email = "b@example.org";
     account.fullName = "Bravo B";
@@ -515,7 +512,6 @@ void LobbyRecords() {
     Seed("lobby_records", "new-account",
          std::string(1, '\4') + Bytes(EncodeNewAccountRecord(account)));
     Seed("lobby_records", "scrambled", std::string(1, '\5') + Bytes(EncodeLoginRecord(login)));
-    // A password block only the fuzzer's own key opens: the target decrypts nothing else.
     Seed("lobby_records", "block", std::string(1, '\6') + Bytes(login.block));
 }
 

@@ -1,6 +1,9 @@
 #include "server/account_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -39,7 +42,8 @@ CREATE TABLE IF NOT EXISTS duels (
   moves TEXT NOT NULL,
   move_count INTEGER NOT NULL,
   started INTEGER NOT NULL,
-  ended INTEGER NOT NULL
+  ended INTEGER NOT NULL,
+  counted INTEGER NOT NULL DEFAULT 1
 );
 CREATE TABLE IF NOT EXISTS bans (
   account_id INTEGER PRIMARY KEY REFERENCES accounts(id),
@@ -125,6 +129,12 @@ TAccount ReadAccount(const TStatement& s) {
 }  // namespace
 
 TAccountStore::TAccountStore(const std::string& path) {
+    // SQLite gives the journal and WAL files the mode of the database file.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -137,6 +147,14 @@ TAccountStore::TAccountStore(const std::string& path) {
     Exec("PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
     Exec(Schema);
+    // A database of an older server has no column for duels that did not count.
+    bool hasCounted = false;
+    {
+        TStatement columns(db_, "PRAGMA table_info(duels)");
+        while (columns.Step())
+            hasCounted = hasCounted || columns.Text(1) == "counted";
+    }
+    if (!hasCounted) Exec("ALTER TABLE duels ADD COLUMN counted INTEGER NOT NULL DEFAULT 1");
 }
 
 TAccountStore::~TAccountStore() {
@@ -193,12 +211,13 @@ TLevelUpdate TAccountStore::RecordDuel(const TDuelResult& r) {
     TLevelUpdate update;
     Exec("BEGIN IMMEDIATE");
     try {
-        TStatement insert(db_,
-                          "INSERT INTO duels (kind, player0, player1, winner, reason, moves, "
-                          "move_count, started, ended) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        TStatement insert(
+            db_,
+            "INSERT INTO duels (kind, player0, player1, winner, reason, moves, "
+            "move_count, started, ended, counted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         insert.Bind(1, r.kind).Bind(2, r.players[0]).Bind(3, r.players[1]).Bind(4, r.winner);
         insert.Bind(5, r.reason).Bind(6, r.moves).Bind(7, r.moveCount).Bind(8, r.started);
-        insert.Bind(9, r.ended);
+        insert.Bind(9, r.ended).Bind(10, r.counted ? 1 : 0);
         if (insert.Run() != SQLITE_DONE) throw EError("Database: the duel was not stored");
         std::optional<TAccount> a[2] = {FindById(r.players[0]), FindById(r.players[1])};
         for (int i = 0; i < 2; ++i) {
@@ -207,7 +226,7 @@ TLevelUpdate TAccountStore::RecordDuel(const TDuelResult& r) {
             update.experience[i] = a[i]->experience;
             update.wins[i] = a[i]->wins;
         }
-        if (r.kind == 0 && a[0] && a[1]) {
+        if (r.kind == 0 && r.counted && a[0] && a[1]) {
             int w = r.winner == 1 ? 1 : 0, l = 1 - w;
             TLevelState winner{a[w]->level, a[w]->experience}, loser{a[l]->level, a[l]->experience};
             ApplyRatedResult(winner, loser);
@@ -239,6 +258,14 @@ bool TAccountStore::IsBanned(int32_t id) {
     return s.Step();
 }
 
+int64_t TAccountStore::CountedDuelsBetween(int32_t a, int32_t b, int64_t since) {
+    TStatement s(db_,
+                 "SELECT COUNT(*) FROM duels WHERE kind = 0 AND counted = 1 AND ended >= ? AND "
+                 "((player0 = ? AND player1 = ?) OR (player0 = ? AND player1 = ?))");
+    s.Bind(1, since).Bind(2, a).Bind(3, b).Bind(4, b).Bind(5, a);
+    return s.Step() ? s.Int(0) : 0;
+}
+
 int64_t TAccountStore::AccountCount() {
     TStatement s(db_, "SELECT COUNT(*) FROM accounts");
     return s.Step() ? s.Int(0) : 0;
@@ -250,9 +277,10 @@ int64_t TAccountStore::DuelCount() {
 }
 
 std::vector<TDuelResult> TAccountStore::Duels() {
-    TStatement s(db_,
-                 "SELECT kind, player0, player1, winner, reason, moves, move_count, started, ended "
-                 "FROM duels ORDER BY id");
+    TStatement s(
+        db_,
+        "SELECT kind, player0, player1, winner, reason, moves, move_count, started, ended, "
+        "counted FROM duels ORDER BY id");
     std::vector<TDuelResult> out;
     while (s.Step()) {
         TDuelResult r;
@@ -265,6 +293,7 @@ std::vector<TDuelResult> TAccountStore::Duels() {
         r.moveCount = static_cast<int32_t>(s.Int(6));
         r.started = s.Int(7);
         r.ended = s.Int(8);
+        r.counted = s.Int(9) != 0;
         out.push_back(r);
     }
     return out;

@@ -39,6 +39,7 @@ struct TDuelResult {
     int32_t moveCount = 0;
     int64_t started = 0;  // Unix seconds
     int64_t ended = 0;
+    bool counted = true;  // a rated duel changes the levels (trainings never do)
 };
 
 // The levels after a duel, for the two players in the result's order.
@@ -50,7 +51,8 @@ struct TLevelUpdate {
 
 class TAccountStore {
 public:
-    // Opens or creates the database file and its tables. EError on failure.
+    // Opens or creates the database file and its tables; the file and its
+    // journal are readable by their owner only. EError on failure.
     explicit TAccountStore(const std::string& path);
     ~TAccountStore();
     TAccountStore(const TAccountStore&) = delete;
@@ -63,9 +65,12 @@ public:
     std::optional<int32_t> CreateAccount(const std::string& login, const std::string& passwordHash,
                                          const TProfile& profile);
     void UpdateProfile(int32_t id, const TProfile& profile);
-    // Stores the duel and, for a rated one, applies the level rule to both
-    // accounts in the same transaction. Returns the levels after it.
+    // Stores the duel and, for a rated one that counts, applies the level
+    // rule to both accounts in the same transaction. Returns the levels after it.
     TLevelUpdate RecordDuel(const TDuelResult& result);
+    // Rated duels between the two accounts (either order) that counted and
+    // ended at or after the time (Unix seconds).
+    int64_t CountedDuelsBetween(int32_t a, int32_t b, int64_t since);
 
     // The operator banned the account (orvandel-lobbyd DIR account ban).
     bool IsBanned(int32_t id);

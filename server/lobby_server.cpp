@@ -16,10 +16,14 @@
 namespace orv {
 namespace {
 
-constexpr double ChatBurst = 5;         // chat messages a player may send at once
-constexpr double ChatPerSecond = 1;     // and then one a second
 constexpr int64_t CloseGraceMs = 3000;  // a closing session's last messages may take this long
 constexpr int64_t StatsEveryMs = 60000;
+constexpr int64_t SummaryEveryMs = 60000;  // the log's "similar lines suppressed"
+constexpr int FailuresPerSession = 3;      // failed logins before the session is closed
+// Failed logins that cost nothing: few for an account, more for an address,
+// behind which several people may sit.
+constexpr TThrottleRule AccountRule{3};
+constexpr TThrottleRule AddressRule{10};
 
 uint8_t NormalKind(uint8_t kind) {
     return kind == ProposeDuel ? ProposeDuel : ProposeTraining;
@@ -39,8 +43,7 @@ std::vector<uint8_t> KindAndId(uint8_t type, uint8_t kind, int32_t id) {
 
 // A profile text as the server keeps it: no control bytes, cut to its width.
 std::string CleanField(const std::string& s, size_t width) {
-    std::string clean = CleanChatText(s);
-    return clean.substr(0, width);
+    return CutText(CleanChatText(s), width);
 }
 
 TProfile CleanProfile(TProfile p) {
@@ -55,18 +58,25 @@ TProfile CleanProfile(TProfile p) {
 
 }  // namespace
 
-TLobbyServer::TLobbyServer(const TServerConfig& config, const TServerPrivateKey& key,
+TLobbyServer::TLobbyServer(const TServerConfig& config, const TServerKeyPair& key,
                            TAccountStore& store, std::unique_ptr<TDatagramSocket> socket,
                            TNetClock clock)
-    : config_(config), key_(key), store_(store), clock_(std::move(clock)) {
+    : config_(config),
+      store_(store),
+      clock_(std::move(clock)),
+      accountThrottle_(AccountRule),
+      addressThrottle_(AddressRule) {
     hasher_ = std::make_unique<TPasswordHasher>(config_.hash);
     TNetworkOptions o;
     o.clock = clock_;
     o.listener = [this](const TNetEvent& e) { events_.push_back(e); };
     o.acceptIncoming = true;
     o.sendBudget = config_.sendBudget;
-    // Logins and new accounts carry password digests and blocks.
+    // Logins and new accounts carry passwords.
     o.dumpReceived = false;
+    o.identity = key;
+    o.maxPerAddress = config_.perAddress;
+    o.sendQueueLimit = static_cast<size_t>(config_.sendQueueKB) << 10;
     network_ = std::make_unique<TNetwork>(o);
     network_->Open(std::move(socket));
 }
@@ -111,6 +121,10 @@ void TLobbyServer::Step() {
     } catch (const std::exception& ex) {
         ServerLog("Error in the server loop: " + ExceptionMessage(ex));
     }
+    if (Now() >= nextSummary_) {
+        FlushLogSummaries();
+        nextSummary_ = Now() + SummaryEveryMs;
+    }
 }
 
 void TLobbyServer::Run(const std::atomic<bool>& stop) {
@@ -146,6 +160,19 @@ void TLobbyServer::HandleEvent(const TNetEvent& e) {
             TSession s;
             s.conn = e.connection;
             s.since = Now();
+            std::optional<TConnectionInfo> info = network_->Info(e.connection);
+            s.address = info ? info->remote.address : 0;
+            int& guests = guests_[s.address];
+            if (guests >= config_.guestsPerAddress) {
+                // The address holds its share of sessions that have not logged in.
+                ++stats_.guestsRefused;
+                ServerLog("Session refused: " + AddressText(s.address) + " has " +
+                          std::to_string(guests) + " sessions not logged in");
+                network_->Disconnect(e.connection, true);
+                break;
+            }
+            ++guests;
+            s.guest = true;
             sessions_[e.connection] = s;
             break;
         }
@@ -164,8 +191,9 @@ void TLobbyServer::HandleEvent(const TNetEvent& e) {
                 try {
                     if (!m->empty()) HandleMessage(s, m->data(), m->size());
                 } catch (const std::exception& ex) {
-                    ServerLog("Error in a message from " + (s.login.empty() ? "a guest" : s.login) +
-                              ": " + ExceptionMessage(ex));
+                    ServerLog("Error in a message from " +
+                              (s.login.empty() ? "a guest" : LogText(s.login)) + ": " +
+                              ExceptionMessage(ex));
                 }
             }
             break;
@@ -191,7 +219,26 @@ void TLobbyServer::HandleEvent(const TNetEvent& e) {
 
 void TLobbyServer::Refuse(TSession& s, const std::string& why) {
     ++stats_.refused;
-    LogLine("Refused from " + (s.login.empty() ? "a guest" : s.login) + ": " + why);
+    LogLine("Refused from " + (s.login.empty() ? "a guest" : LogText(s.login)) + ": " + why);
+}
+
+bool TLobbyServer::Allowed(TSession& s, TRequestKind kind) {
+    if (s.budget.Take(kind, Now())) return true;
+    ++stats_.throttled;
+    LogLine("Over its budget, dropped: a request of kind " + std::to_string(kind) + " from " +
+            LogText(s.login));
+    return false;
+}
+
+void TLobbyServer::Unguest(TSession& s) {
+    if (!s.guest) return;
+    s.guest = false;
+    auto it = guests_.find(s.address);
+    if (it != guests_.end() && --it->second <= 0) guests_.erase(it);
+}
+
+std::string TLobbyServer::AddressOf(const TSession& s) const {
+    return AddressText(s.address);
 }
 
 void TLobbyServer::HandleMessage(TSession& s, const uint8_t* m, size_t n) {
@@ -217,16 +264,16 @@ void TLobbyServer::HandleMessage(TSession& s, const uint8_t* m, size_t n) {
             HandleDuelMessage(s, m, n);
             break;
         case lobby_msg::PlayerInfo:
-            HandlePlayerInfo(s, m, n);
+            if (Allowed(s, rkPlayerInfo)) HandlePlayerInfo(s, m, n);
             break;
         case lobby_msg::Profile:
-            HandleProfile(s, m, n);
+            if (Allowed(s, rkProfile)) HandleProfile(s, m, n);
             break;
         case lobby_msg::PlayerList:
-            if (s.inLobby)
-                SendPlayerList(s);
-            else
+            if (!s.inLobby)
                 Refuse(s, "player list outside the lobby");
+            else if (Allowed(s, rkPlayerList))
+                SendPlayerList(s);
             break;
         case lobby_msg::EnterLobby:
             HandleEnterLobby(s);
@@ -238,7 +285,7 @@ void TLobbyServer::HandleMessage(TSession& s, const uint8_t* m, size_t n) {
             HandlePrivateChat(s, m, n);
             break;
         case lobby_msg::Propose:
-            HandlePropose(s, m, n);
+            if (Allowed(s, rkProposal)) HandlePropose(s, m, n);
             break;
         case lobby_msg::Accept:
             HandleAccept(s, m, n);
@@ -247,13 +294,13 @@ void TLobbyServer::HandleMessage(TSession& s, const uint8_t* m, size_t n) {
             HandleReject(s, m, n);
             break;
         case lobby_msg::Cancel:
-            HandleCancel(s, m, n);
+            if (Allowed(s, rkProposal)) HandleCancel(s, m, n);
             break;
         case lobby_msg::SearchOn:
-            HandleSearch(s, true);
+            if (Allowed(s, rkSearch)) HandleSearch(s, true);
             break;
         case lobby_msg::SearchOff:
-            HandleSearch(s, false);
+            if (Allowed(s, rkSearch)) HandleSearch(s, false);
             break;
         default:
             Refuse(s, "message type " + std::to_string(m[0]));
@@ -290,60 +337,103 @@ void TLobbyServer::HandleLogin(TSession& s, const uint8_t* m, size_t n) {
         std::find(config_.lookupDigests.begin(), config_.lookupDigests.end(), r.lookupDigest) ==
             config_.lookupDigests.end())
         return Answer(s, lobby_msg::Login, leDataMismatch);
-    std::optional<std::string> password = DecryptPasswordBlock(r.block, key_);
-    if (!password || PasswordDigest(*password) != r.digest) {
+    std::optional<std::string> password = PasswordFromBlock(r.block);
+    if (!password) {
         Refuse(s, "login with a damaged password block");
         return Answer(s, lobby_msg::Login, leDamagedRequest);
+    }
+    // After failures the account and the address wait before they may try
+    // again; a try meanwhile costs no hashing.
+    const int64_t now = Now();
+    const int64_t wait = std::max(accountThrottle_.WaitMs(UpperCase(r.login), now),
+                                  addressThrottle_.WaitMs(AddressOf(s), now));
+    if (wait > 0) {
+        ++stats_.loginsDelayed;
+        ServerLog("Login of " + LogText(r.login) + " from " + AddressOf(s) +
+                  " refused: " + std::to_string((wait + 999) / 1000) + " s to wait after failures");
+        return Answer(s, lobby_msg::Login, leTooManyTries);
     }
     std::optional<TAccount> account;
     if (IsValidLoginName(r.login)) account = store_.FindByLogin(r.login);
     // An unknown name is checked against a made-up hash, so it answers as
     // slowly as a wrong password does.
+    // The first try for an account that exists, from an address and for an
+    // account with no failures behind them, goes ahead of the guessers.
+    const bool urgent = account && !checking_.count(account->id) &&
+                        accountThrottle_.Clean(UpperCase(r.login), now) &&
+                        addressThrottle_.Clean(AddressOf(s), now);
     std::optional<uint64_t> job =
-        hasher_->Verify(std::move(*password), account ? account->passwordHash : "");
+        hasher_->Verify(std::move(*password), account ? account->passwordHash : "", urgent);
     if (!job) return Answer(s, lobby_msg::Login, leBusy);
+    if (account) ++checking_[account->id];
     s.phase = TSession::Checking;
     s.job = *job;
     s.jobType = lobby_msg::Login;
     s.jobLogin = r.login;
     s.accountId = account ? account->id : 0;
+    jobs_[*job] = {s.conn, s.accountId};
 }
 
 void TLobbyServer::HandleNewAccount(TSession& s, const uint8_t* m, size_t n) {
     if (n != 1 + NewAccountRecordSize) return Answer(s, lobby_msg::NewAccount, leDamagedRequest);
     TNewAccountRecord r = DecodeNewAccountRecord(m + 1);
     if (!IsValidLoginName(r.login)) return Answer(s, lobby_msg::NewAccount, leBadName);
-    std::optional<std::string> password = DecryptPasswordBlock(r.block, key_);
-    if (!password || PasswordDigest(*password) != r.digest) {
+    std::optional<std::string> password = PasswordFromBlock(r.block);
+    if (!password) {
         Refuse(s, "new account with a damaged password block");
         return Answer(s, lobby_msg::NewAccount, leDamagedRequest);
     }
     if (!IsValidPassword(*password)) return Answer(s, lobby_msg::NewAccount, leBadPassword);
     if (store_.FindByLogin(r.login)) return Answer(s, lobby_msg::NewAccount, leNameTaken);
+    if (newAccounts_.Count(AddressOf(s), Now()) >= config_.accountsPerHour) {
+        ++stats_.accountsRefused;
+        ServerLog("New account " + LogText(r.login) + " from " + AddressOf(s) +
+                  " refused: the address's accounts for the hour are made");
+        return Answer(s, lobby_msg::NewAccount, leTooManyAccounts);
+    }
     TProfile profile;
     profile.portrait = r.portrait;
     profile.email = r.email;
     profile.fullName = r.fullName;
     profile.age = r.age;
     profile.location = r.location;
-    std::optional<uint64_t> job = hasher_->Hash(std::move(*password));
+    const bool urgent =
+        newAccounts_.Count(AddressOf(s), Now()) == 0 && addressThrottle_.Clean(AddressOf(s), Now());
+    std::optional<uint64_t> job = hasher_->Hash(std::move(*password), urgent);
     if (!job) return Answer(s, lobby_msg::NewAccount, leBusy);
+    newAccounts_.Add(AddressOf(s), Now());
     s.phase = TSession::Checking;
     s.job = *job;
     s.jobType = lobby_msg::NewAccount;
     s.jobLogin = r.login;
     s.jobProfile = CleanProfile(profile);
+    jobs_[*job] = {s.conn, 0};
 }
 
 void TLobbyServer::FinishJobs() {
     std::vector<THashResult> results = hasher_->Take();
     for (THashResult& r : results) {
-        auto it = std::find_if(sessions_.begin(), sessions_.end(), [&](const auto& entry) {
-            return entry.second.phase == TSession::Checking && entry.second.job == r.job;
-        });
-        if (it == sessions_.end()) continue;  // the client went away meanwhile
+        auto job = jobs_.find(r.job);
+        if (job == jobs_.end()) continue;
+        auto it = sessions_.find(job->second.conn);
+        if (job->second.account != 0) {
+            auto c = checking_.find(job->second.account);
+            if (c != checking_.end() && --c->second <= 0) checking_.erase(c);
+        }
+        jobs_.erase(job);
+        // The client went away meanwhile.
+        if (it == sessions_.end() || it->second.phase != TSession::Checking ||
+            it->second.job != r.job)
+            continue;
         TSession& s = it->second;
         s.job = 0;
+        if (r.busy) {
+            // It gave way to a more urgent job.
+            s.phase = TSession::Fresh;
+            s.accountId = 0;
+            Answer(s, s.jobType, leBusy);
+            continue;
+        }
         if (s.jobType == lobby_msg::NewAccount) {
             CompleteNewAccount(s, r);
             continue;
@@ -353,10 +443,14 @@ void TLobbyServer::FinishJobs() {
         if (!account) {
             s.phase = TSession::Fresh;
             s.accountId = 0;
-            ServerLog("Login refused: " + s.jobLogin);
+            accountThrottle_.Failed(UpperCase(s.jobLogin), Now());
+            addressThrottle_.Failed(AddressOf(s), Now());
+            ServerLog("Login refused: " + LogText(s.jobLogin) + " from " + AddressOf(s));
             Answer(s, lobby_msg::Login, leWrongLogin);
+            if (++s.failures >= FailuresPerSession) CloseSession(s, "failed logins");
             continue;
         }
+        accountThrottle_.Succeeded(UpperCase(s.jobLogin));
         CompleteLogin(s, *account);
     }
 }
@@ -373,18 +467,18 @@ void TLobbyServer::CompleteLogin(TSession& s, const TAccount& account) {
         Error(*old, leLoggedInElsewhere);
         CloseSession(*old, "logged in elsewhere");
     }
+    Unguest(s);
     s.phase = TSession::LoggedIn;
     s.accountId = account.id;
     s.login = account.login;
     s.level = account.level;
     s.portrait = account.profile.portrait;
-    s.chatTokens = ChatBurst;
-    s.chatTime = Now();
+    s.budget.Reset(Now());
     online_[account.id] = s.conn;
     byName_[UpperCase(account.login)] = account.id;
     Answer(s, lobby_msg::Login, 0);
     std::optional<TConnectionInfo> info = network_->Info(s.conn);
-    ServerLog("Login: " + s.login + (info ? " from " + AddressText(info->remote) : ""));
+    ServerLog("Login: " + LogText(s.login) + (info ? " from " + AddressText(info->remote) : ""));
 }
 
 void TLobbyServer::CompleteNewAccount(TSession& s, const THashResult& r) {
@@ -392,7 +486,7 @@ void TLobbyServer::CompleteNewAccount(TSession& s, const THashResult& r) {
     if (!r.ok) return Answer(s, lobby_msg::NewAccount, leBusy);
     std::optional<int32_t> id = store_.CreateAccount(s.jobLogin, r.hash, s.jobProfile);
     if (!id) return Answer(s, lobby_msg::NewAccount, leNameTaken);
-    ServerLog("New account: " + s.jobLogin);
+    ServerLog("New account: " + LogText(s.jobLogin) + " from " + AddressOf(s));
     Answer(s, lobby_msg::NewAccount, 0);
 }
 
@@ -407,6 +501,11 @@ std::vector<uint8_t> TLobbyServer::EnteredMessage(const TSession& s) const {
 }
 
 void TLobbyServer::HandleEnterLobby(TSession& s) {
+    // Already there: nothing changes and nobody needs to hear of it. Coming
+    // back from a duel is never dropped (duels are bounded by the proposals
+    // that start them).
+    if (s.inLobby && s.duelId == 0) return;
+    if (s.duelId == 0 && !Allowed(s, rkEnterLobby)) return;
     int player = 0;
     if (TServerDuel* d = RunningDuel(s, &player)) {
         // Leaving a running duel gives it up.
@@ -480,22 +579,10 @@ void TLobbyServer::HandleProfile(TSession& s, const uint8_t* m, size_t n) {
     s.portrait = p.portrait;
 }
 
-bool TLobbyServer::TakeChatToken(TSession& s) {
-    int64_t now = Now();
-    s.chatTokens = std::min(ChatBurst, s.chatTokens + (now - s.chatTime) / 1000.0 * ChatPerSecond);
-    s.chatTime = now;
-    if (s.chatTokens < 1) {
-        Refuse(s, "chat too fast");
-        return false;
-    }
-    s.chatTokens -= 1;
-    return true;
-}
-
 void TLobbyServer::HandleChat(TSession& s, const uint8_t* m, size_t n) {
     if (!s.inLobby) return Refuse(s, "chat outside the lobby");
     std::string text = CleanChatText(std::string(reinterpret_cast<const char*>(m + 1), n - 1));
-    if (text.empty() || !TakeChatToken(s)) return;
+    if (text.empty() || !Allowed(s, rkChat)) return;
     // The sender part is the server's: nobody speaks in another's name.
     std::vector<uint8_t> out{lobby_msg::Chat};
     out.insert(out.end(), s.login.begin(), s.login.end());
@@ -510,7 +597,7 @@ void TLobbyServer::HandlePrivateChat(TSession& s, const uint8_t* m, size_t n) {
     std::string name(reinterpret_cast<const char*>(m + 1), zero - (m + 1));
     std::string text =
         CleanChatText(std::string(reinterpret_cast<const char*>(zero + 1), m + n - (zero + 1)));
-    if (text.empty() || !TakeChatToken(s)) return;
+    if (text.empty() || !Allowed(s, rkChat)) return;
     TSession* to = SessionByName(name);
     if (!to) return Error(s, lePlayerOffline);
     std::vector<uint8_t> out{lobby_msg::PrivateMessage};
@@ -653,8 +740,9 @@ void TLobbyServer::EndSession(TSession& s, const std::string& why) {
             online_.erase(it);
             byName_.erase(UpperCase(s.login));
         }
-        ServerLog("Logout: " + s.login + " (" + why + ")");
+        ServerLog("Logout: " + LogText(s.login) + " (" + why + ")");
     }
+    Unguest(s);
     s.phase = TSession::Closing;
 }
 

@@ -25,7 +25,9 @@
 #include "game/lobby/protocol_password.h"
 #include "game/rules/duel.h"
 #include "server/account_store.h"
+#include "server/login_throttle.h"
 #include "server/password_hasher.h"
+#include "server/request_limits.h"
 #include "server/server_config.h"
 
 namespace orv {
@@ -42,14 +44,18 @@ struct TServerStats {
     uint64_t duelsStarted = 0;
     uint64_t duelsFinished = 0;
     uint64_t moves = 0;
-    uint64_t refused = 0;     // client messages refused by a check
-    size_t passwordJobs = 0;  // waiting or running in the hasher
+    uint64_t refused = 0;          // client messages refused by a check
+    uint64_t throttled = 0;        // requests of logged-in players past their budget
+    uint64_t loginsDelayed = 0;    // login tries refused while their account or address waits
+    uint64_t accountsRefused = 0;  // new accounts past the address's hourly quota
+    uint64_t guestsRefused = 0;    // sessions cut at once: their address had its guests
+    size_t passwordJobs = 0;       // waiting or running in the hasher
 };
 
 class TLobbyServer {
 public:
     // The server takes the socket; clock: milliseconds (empty: TickCount).
-    TLobbyServer(const TServerConfig& config, const TServerPrivateKey& key, TAccountStore& store,
+    TLobbyServer(const TServerConfig& config, const TServerKeyPair& key, TAccountStore& store,
                  std::unique_ptr<TDatagramSocket> socket, TNetClock clock = {});
     ~TLobbyServer();
     TLobbyServer(const TLobbyServer&) = delete;
@@ -71,7 +77,11 @@ private:
     struct TSession {
         TConnectionId conn = NoConnection;
         enum TPhase { Fresh, Checking, LoggedIn, Closing } phase = Fresh;
-        int64_t since = 0;    // when the connection came
+        int64_t since = 0;     // when the connection came
+        uint32_t address = 0;  // the client's IPv4 address then
+        bool guest = false;    // counted among its address's sessions not logged in
+        int failures = 0;      // failed logins in this session
+        TRequestBudget budget;
         int64_t closeAt = 0;  // Closing: disconnect by then at the latest
         uint64_t job = 0;     // the password job under way
         uint8_t jobType = 0;  // the message that started it (10 or 11)
@@ -85,8 +95,6 @@ private:
         bool searching = false;
         int64_t duelId = 0;  // the duel the player is in (running or over), 0 when free
         int32_t opponentId = 0;
-        double chatTokens = 0;
-        int64_t chatTime = 0;
     };
 
     struct TServerDuel {
@@ -95,6 +103,7 @@ private:
         int32_t accounts[2] = {0, 0};  // player 0 moves first
         TDuel duel;
         std::vector<TMove> moves;  // in the dealt orientation
+        int moved[2] = {0, 0};     // moves each player made
         int64_t deadline = 0;      // the player to move must have moved by then
         bool warned = false;
         int64_t started = 0;  // Unix seconds
@@ -121,7 +130,10 @@ private:
     void HandleProfile(TSession& s, const uint8_t* m, size_t n);
     void HandleChat(TSession& s, const uint8_t* m, size_t n);
     void HandlePrivateChat(TSession& s, const uint8_t* m, size_t n);
-    bool TakeChatToken(TSession& s);
+    // A request of the kind within the player's budget; past it, false and counted.
+    bool Allowed(TSession& s, TRequestKind kind);
+    void Unguest(TSession& s);
+    std::string AddressOf(const TSession& s) const;
     void HandlePropose(TSession& s, const uint8_t* m, size_t n);
     void HandleAccept(TSession& s, const uint8_t* m, size_t n);
     void HandleReject(TSession& s, const uint8_t* m, size_t n);
@@ -152,12 +164,22 @@ private:
     std::vector<uint8_t> EnteredMessage(const TSession& s) const;
 
     TServerConfig config_;
-    TServerPrivateKey key_;
     TAccountStore& store_;
     TNetClock clock_;
     std::unique_ptr<TPasswordHasher> hasher_;
     std::unique_ptr<TNetwork> network_;
-    std::vector<TNetEvent> events_;  // reported by the network's pass, handled after it
+    std::vector<TNetEvent> events_;             // reported by the network's pass, handled after it
+    TLoginThrottle accountThrottle_;            // failed logins by account name
+    TLoginThrottle addressThrottle_;            // and by address
+    THourlyQuota newAccounts_;                  // accounts made by address
+    std::unordered_map<uint32_t, int> guests_;  // sessions not logged in, by address
+    struct TJobOwner {
+        TConnectionId conn = NoConnection;
+        int32_t account = 0;  // a login's account, when it exists
+    };
+    std::unordered_map<uint64_t, TJobOwner> jobs_;  // password jobs under way
+    std::unordered_map<int32_t, int> checking_;     // login jobs under way, by account
+    int64_t nextSummary_ = 0;                       // the log's summaries are due
 
     std::unordered_map<TConnectionId, TSession> sessions_;
     std::map<int32_t, TConnectionId> online_;          // logged-in accounts, by id

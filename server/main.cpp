@@ -1,5 +1,6 @@
 // orvandel-lobbyd: the lobby server. --init makes a data folder; given a data
 // folder it serves until SIGINT or SIGTERM.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,15 +42,18 @@ void PrintHelp() {
         "      make the data folder DIR: settings (lobbyd.ctl), the server's key pair\n"
         "      (server.key, readable by its owner only), the database (lobby.db), and\n"
         "      server.cfg, which is printed: players put it beside their game.\n"
-        "  orvandel-lobbyd DIR [--port N] [--verbose]\n"
+        "  orvandel-lobbyd DIR [--port N] [--verbose] [--journal]\n"
         "      serve on UDP port N (default: lobbyd.ctl, 4996) until SIGINT or SIGTERM.\n"
-        "      The log goes to standard error and DIR/lobbyd.log (the last one is kept\n"
-        "      as lobbyd.log.1); --verbose adds the network layer's lines to the file.\n"
+        "      The log goes to standard error and DIR/lobbyd.log, which rotates by size\n"
+        "      (lobbyd.log.1 is the newest old one); --journal sends it to standard\n"
+        "      error alone, without time stamps, for systemd's journal; --verbose adds\n"
+        "      the network layer's lines.\n"
         "  orvandel-lobbyd DIR account list | add NAME PW | passwd NAME PW | ban NAME\n"
         "                              | unban NAME | delete NAME\n"
         "      the accounts, also while the server runs (a ban holds from the next\n"
         "      login); PW - reads the password from standard input.\n"
-        "  orvandel-lobbyd --help | --version\n\n"
+        "  orvandel-lobbyd --help | --version\n"
+        "The data folder and its files are readable by their owner only.\n\n"
         "Exit status 0 on success, 1 on bad input or a failure to start.\n");
 }
 
@@ -74,31 +78,37 @@ std::string HostName() {
     return name;
 }
 
-int Serve(const std::string& dir, int portOverride, bool verbose) {
-    std::string logPath = JoinPath(dir, ServerLogFile);
-    std::error_code ec;
-    if (std::filesystem::exists(logPath, ec)) std::filesystem::rename(logPath, logPath + ".1", ec);
-    StartLog(logPath);
-    SetLogMode(verbose ? 2 : 1, "");
-    SetServerLogToStderr(true);
+int Serve(const std::string& dir, int portOverride, bool verbose, bool journal) {
     TServerConfig config = ReadServerConfig(JoinPath(dir, ServerConfigFile));
     if (portOverride > 0) config.port = static_cast<uint16_t>(portOverride);
-    TServerPrivateKey key = LoadServerKey(dir);
+    // The port first: a second server on a taken port stops before it
+    // touches the running one's log.
+    auto socket = std::make_unique<UDPSocket2>(config.port);
+    TServerLogSettings log;
+    if (!journal) log.path = JoinPath(dir, ServerLogFile);
+    log.maxBytes = static_cast<size_t>(config.logMaxKB) << 10;
+    log.keep = config.logFiles;
+    log.stamps = !journal;
+    StartServerLog(log);
+    SetLogMode(verbose ? 2 : 1, "");
+    TServerKeyPair key = LoadServerKey(dir);
     TAccountStore store(JoinPath(dir, ServerDatabaseFile));
-    TLobbyServer server(config, key, store, std::make_unique<UDPSocket2>(config.port));
+    TLobbyServer server(config, key, store, std::move(socket));
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     ServerLog("orvandel-lobbyd: serving on UDP port " + std::to_string(server.Port()) + ", " +
               std::to_string(store.AccountCount()) + " accounts, data in " + dir);
     server.Run(stopRequested);
     ServerLog("orvandel-lobbyd: stopped");
-    StopLog();
+    StopServerLog();
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Everything the server makes (the database, its journal, the log) is its owner's only.
+    ::umask(077);
     std::vector<std::string> args(argv + 1, argv + argc);
     // The operator's account commands: orvandel-lobbyd DIR account ...
     if (args.size() >= 2 && args[1] == "account") {
@@ -107,7 +117,7 @@ int main(int argc, char** argv) {
     }
     std::string initDir, dir, host;
     uint16_t port = 0;
-    bool verbose = false;
+    bool verbose = false, journal = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> std::string {
@@ -129,6 +139,8 @@ int main(int argc, char** argv) {
                 if (!ParsePort(value("a number"), port)) return Fail("--port needs 1..65535");
             } else if (a == "--verbose") {
                 verbose = true;
+            } else if (a == "--journal") {
+                journal = true;
             } else if (!a.empty() && a[0] == '-') {
                 return Fail("unknown option " + a + " (try --help)");
             } else if (dir.empty()) {
@@ -150,7 +162,7 @@ int main(int argc, char** argv) {
         }
         if (dir.empty()) return Fail("no data folder given (try --help)");
         if (!DirectoryExists(dir)) return Fail("no data folder " + dir + " (make one with --init)");
-        return Serve(dir, port, verbose);
+        return Serve(dir, port, verbose, journal);
     } catch (const TBaseException& e) {
         return Fail(e.Text());
     } catch (const std::exception& e) {

@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 #include "engine/core/exceptions.h"
 
 namespace orv {
@@ -22,7 +24,8 @@ std::string TPasswordHasher::HashNow(const std::string& password, const THashSet
     return out;
 }
 
-TPasswordHasher::TPasswordHasher(const THashSettings& settings) : settings_(settings) {
+TPasswordHasher::TPasswordHasher(const THashSettings& settings, bool workers)
+    : settings_(settings) {
     if (sodium_init() < 0) throw EError("libsodium cannot start");
     if (settings_.opsLimit < crypto_pwhash_OPSLIMIT_MIN)
         settings_.opsLimit = crypto_pwhash_OPSLIMIT_MIN;
@@ -38,7 +41,7 @@ TPasswordHasher::TPasswordHasher(const THashSettings& settings) : settings_(sett
     dummyHash_ = HashNow(secret, settings_);
     Wipe(secret);
     sodium_memzero(random, sizeof random);
-    for (int i = 0; i < settings_.threads; ++i)
+    for (int i = 0; workers && i < settings_.threads; ++i)
         workers_.emplace_back([this] { Worker(); });
 }
 
@@ -57,25 +60,47 @@ TPasswordHasher::~TPasswordHasher() {
 
 std::optional<uint64_t> TPasswordHasher::Add(TJob job) {
     std::lock_guard guard(mutex_);
+    auto firstOrdinary =
+        std::find_if(jobs_.begin(), jobs_.end(), [](const TJob& j) { return !j.urgent; });
     if (jobs_.size() + running_ >= settings_.maxPending) {
-        Wipe(job.password);
-        return std::nullopt;
+        if (!job.urgent || firstOrdinary == jobs_.end()) {
+            Wipe(job.password);
+            return std::nullopt;
+        }
+        // The newest ordinary job gives way, and is answered as busy.
+        auto last = std::prev(jobs_.end());
+        THashResult gone;
+        gone.job = last->id;
+        gone.busy = true;
+        done_.push_back(std::move(gone));
+        Wipe(last->password);
+        const bool wasFirst = last == firstOrdinary;
+        jobs_.erase(last);
+        firstOrdinary = wasFirst ? jobs_.end()
+                                 : std::find_if(jobs_.begin(), jobs_.end(),
+                                                [](const TJob& j) { return !j.urgent; });
     }
     job.id = nextId_++;
     uint64_t id = job.id;
-    jobs_.push_back(std::move(job));
+    if (job.urgent)
+        jobs_.insert(firstOrdinary, std::move(job));
+    else
+        jobs_.push_back(std::move(job));
     wake_.notify_one();
     return id;
 }
 
-std::optional<uint64_t> TPasswordHasher::Hash(std::string password) {
+std::optional<uint64_t> TPasswordHasher::Hash(std::string password, bool urgent) {
     TJob job;
+    job.urgent = urgent;
     job.password = std::move(password);
     return Add(std::move(job));
 }
 
-std::optional<uint64_t> TPasswordHasher::Verify(std::string password, const std::string& hash) {
+std::optional<uint64_t> TPasswordHasher::Verify(std::string password, const std::string& hash,
+                                                bool urgent) {
     TJob job;
+    job.urgent = urgent;
     job.verify = true;
     job.password = std::move(password);
     job.hash = hash.empty() ? dummyHash_ : hash;
@@ -94,6 +119,38 @@ size_t TPasswordHasher::Pending() const {
     return jobs_.size() + running_;
 }
 
+THashResult TPasswordHasher::Do(TJob& job) const {
+    THashResult result;
+    result.job = job.id;
+    if (job.verify) {
+        result.ok = crypto_pwhash_str_verify(job.hash.c_str(), job.password.data(),
+                                             job.password.size()) == 0;
+    } else {
+        char out[crypto_pwhash_STRBYTES];
+        result.ok = crypto_pwhash_str(out, job.password.data(), job.password.size(),
+                                      settings_.opsLimit, settings_.memoryBytes) == 0;
+        if (result.ok) result.hash = out;
+    }
+    Wipe(job.password);
+    return result;
+}
+
+bool TPasswordHasher::RunOne() {
+    TJob job;
+    {
+        std::lock_guard guard(mutex_);
+        if (jobs_.empty()) return false;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+        ++running_;
+    }
+    THashResult result = Do(job);
+    std::lock_guard guard(mutex_);
+    --running_;
+    done_.push_back(std::move(result));
+    return true;
+}
+
 void TPasswordHasher::Worker() {
     for (;;) {
         TJob job;
@@ -105,18 +162,7 @@ void TPasswordHasher::Worker() {
             jobs_.pop_front();
             ++running_;
         }
-        THashResult result;
-        result.job = job.id;
-        if (job.verify) {
-            result.ok = crypto_pwhash_str_verify(job.hash.c_str(), job.password.data(),
-                                                 job.password.size()) == 0;
-        } else {
-            char out[crypto_pwhash_STRBYTES];
-            result.ok = crypto_pwhash_str(out, job.password.data(), job.password.size(),
-                                          settings_.opsLimit, settings_.memoryBytes) == 0;
-            if (result.ok) result.hash = out;
-        }
-        Wipe(job.password);
+        THashResult result = Do(job);
         std::lock_guard guard(mutex_);
         --running_;
         done_.push_back(std::move(result));

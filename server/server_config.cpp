@@ -26,6 +26,9 @@ TServerConfig ReadServerConfig(const std::string& path) {
     c.turnSeconds = ReadRange(f, "Server\\TurnSeconds", c.turnSeconds, 20, 3600);
     c.loginSeconds = ReadRange(f, "Server\\LoginSeconds", c.loginSeconds, 5, 3600);
     c.sendBudget = ReadRange(f, "Server\\SendBudget", c.sendBudget, 8192, 1 << 24);
+    c.sendQueueKB = ReadRange(f, "Server\\SendQueueKB", c.sendQueueKB, 16, 1 << 20);
+    c.logMaxKB = ReadRange(f, "Server\\LogMaxKB", c.logMaxKB, 64, 1 << 22);
+    c.logFiles = ReadRange(f, "Server\\LogFiles", c.logFiles, 0, 100);
     c.hash.opsLimit = static_cast<uint64_t>(
         ReadRange(f, "Passwords\\HashPasses", static_cast<int32_t>(c.hash.opsLimit), 1, 100));
     c.hash.memoryBytes =
@@ -35,6 +38,10 @@ TServerConfig ReadServerConfig(const std::string& path) {
     c.hash.threads = ReadRange(f, "Passwords\\HashThreads", c.hash.threads, 1, 64);
     c.hash.maxPending = static_cast<size_t>(
         ReadRange(f, "Passwords\\MaxPending", static_cast<int32_t>(c.hash.maxPending), 1, 100000));
+    c.perAddress = ReadRange(f, "Clients\\PerAddress", c.perAddress, 1, 4000);
+    c.guestsPerAddress = ReadRange(f, "Clients\\GuestsPerAddress", c.guestsPerAddress, 1, 4000);
+    c.accountsPerHour = ReadRange(f, "Clients\\AccountsPerHour", c.accountsPerHour, 0, 100000);
+    c.ratedPerPairDay = ReadRange(f, "Levels\\RatedPerPairDay", c.ratedPerPairDay, 0, 1000);
     if (f.KeyExists("Clients\\LookupDigests")) {
         for (const std::string& text : f.ReadList("Clients\\LookupDigests")) {
             auto d = ParseDigestText(text);
@@ -71,6 +78,17 @@ std::string ServerConfigText(const TServerConfig& c) {
            "  SendBudget    " +
            std::to_string(c.sendBudget) +
            "\n"
+           "  # KiB queued to one client that takes nothing in before its link is cut.\n"
+           "  SendQueueKB   " +
+           std::to_string(c.sendQueueKB) +
+           "\n"
+           "  # lobbyd.log is rotated at this size in KiB; so many rotated logs are kept.\n"
+           "  LogMaxKB      " +
+           std::to_string(c.logMaxKB) +
+           "\n"
+           "  LogFiles      " +
+           std::to_string(c.logFiles) +
+           "\n"
            "$EndOfSection\n"
            "$Section Passwords\n"
            "  # Argon2id cost of every stored password: passes and memory.\n"
@@ -93,6 +111,23 @@ std::string ServerConfigText(const TServerConfig& c) {
            "  LookupDigests (" +
            digests +
            ")\n"
+           "  # Sessions from one IP address at a time, and of them not logged in yet.\n"
+           "  PerAddress       " +
+           std::to_string(c.perAddress) +
+           "\n"
+           "  GuestsPerAddress " +
+           std::to_string(c.guestsPerAddress) +
+           "\n"
+           "  # New accounts from one IP address in an hour.\n"
+           "  AccountsPerHour  " +
+           std::to_string(c.accountsPerHour) +
+           "\n"
+           "$EndOfSection\n"
+           "$Section Levels\n"
+           "  # Rated duels of the same two accounts that count for experience in a day.\n"
+           "  RatedPerPairDay  " +
+           std::to_string(c.ratedPerPairDay) +
+           "\n"
            "$EndOfSection\n";
 }
 

@@ -23,9 +23,16 @@ struct TServerConfig {
     int turnSeconds = 60;    // time for one move; a warning 15 s before the end
     int loginSeconds = 60;   // a connection that has not logged in by then is closed
     int sendBudget = 65536;  // bytes a network pass may send (payload + 60 a datagram)
+    int sendQueueKB = 256;   // queued to one client and not yet taken: past it the link is cut
+    int logMaxKB = 10240;    // lobbyd.log is rotated at this size
+    int logFiles = 3;        // rotated logs kept
     THashSettings hash;
     // Lookup-table digests the server accepts; empty: any.
     std::vector<TLookupDigest> lookupDigests;
+    int perAddress = 32;       // sessions from one IP address at a time
+    int guestsPerAddress = 4;  // of them not logged in (yet)
+    int accountsPerHour = 5;   // new accounts from one IP address in an hour
+    int ratedPerPairDay = 3;   // rated duels of the same two accounts that count in a day
 };
 
 // Reads the settings; missing keys keep their defaults. EError when the file

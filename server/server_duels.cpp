@@ -84,8 +84,8 @@ void TLobbyServer::StartDuel(TSession& a, TSession& b, uint8_t kind) {
     AppendInt32(started, d.accounts[0]);
     AppendInt32(started, d.accounts[1]);
     SendToLobby(started, players[0], players[1]);
-    ServerLog("Duel " + std::to_string(d.id) + ": " + players[0]->login + " vs " +
-              players[1]->login + (kind == ProposeDuel ? "" : " (training)"));
+    ServerLog("Duel " + std::to_string(d.id) + ": " + LogText(players[0]->login) + " vs " +
+              LogText(players[1]->login) + (kind == ProposeDuel ? "" : " (training)"));
     duels_[d.id] = std::move(d);
     ++stats_.duelsStarted;
 }
@@ -111,7 +111,7 @@ void TLobbyServer::HandleDuelMessage(TSession& s, const uint8_t* m, size_t n) {
             if (!o || o->duelId != s.duelId) return;
             std::string text =
                 CleanChatText(std::string(reinterpret_cast<const char*>(m + 2), n - 2));
-            if (text.empty() || !TakeChatToken(s)) return;
+            if (text.empty() || !Allowed(s, rkChat)) return;
             std::vector<uint8_t> out(2 + text.size());
             out[0] = lobby_msg::Duel;
             out[1] = dmChat;
@@ -142,6 +142,7 @@ void TLobbyServer::HandleMove(TSession& s, TServerDuel& d, int player, const uin
     TTurnData t = TurnDataForMove(d.duel, card, slot);
     d.duel.MakeMove(card, t.Slot);
     d.moves.push_back({card, t.Slot});
+    ++d.moved[player];
     ++stats_.moves;
     if (TSession* o = SessionOf(d.accounts[1 - player])) {
         std::vector<uint8_t> out{lobby_msg::Duel, dmTurn};
@@ -206,6 +207,28 @@ void TLobbyServer::FinishDuel(int64_t duelId, int winner, const std::string& rea
     r.moveCount = static_cast<int32_t>(d.moves.size());
     r.started = d.started;
     r.ended = UnixNow();
+    // A rated duel counts when both have played in it, and only so many
+    // times a day for the same two accounts: a second account that gives up
+    // at once farms nothing.
+    if (d.kind == ProposeDuel) {
+        bool played = d.moved[0] > 0 && d.moved[1] > 0;
+        bool withinDay = false;
+        if (played) {
+            try {
+                withinDay =
+                    store_.CountedDuelsBetween(r.players[0], r.players[1], r.ended - 24 * 3600) <
+                    config_.ratedPerPairDay;
+            } catch (const std::exception& e) {
+                ServerLog("Cannot count the duels of " + std::to_string(d.id) + ": " +
+                          ExceptionMessage(e));
+            }
+        }
+        r.counted = played && withinDay;
+        if (!r.counted)
+            ServerLog("Duel " + std::to_string(d.id) + " does not count: " +
+                      (played ? "the two played their rated duels for the day"
+                              : "given up before both had moved"));
+    }
     std::string winnerName = d.duel.Players[winner].PlayerName.Str();
     try {
         TLevelUpdate u = store_.RecordDuel(r);
@@ -214,8 +237,8 @@ void TLobbyServer::FinishDuel(int64_t duelId, int winner, const std::string& rea
     } catch (const std::exception& e) {
         ServerLog("Cannot store duel " + std::to_string(d.id) + ": " + ExceptionMessage(e));
     }
-    ServerLog("Duel " + std::to_string(d.id) + " over: " + winnerName + " won (" + reason + ", " +
-              std::to_string(r.moveCount) + " moves)");
+    ServerLog("Duel " + std::to_string(d.id) + " over: " + LogText(winnerName) + " won (" + reason +
+              ", " + std::to_string(r.moveCount) + " moves)");
 }
 
 }  // namespace orv

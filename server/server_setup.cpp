@@ -42,28 +42,39 @@ std::string PlayerConfigText(const std::string& host, uint16_t port, const TServ
 std::string InitDataFolder(const std::string& dir, const std::string& host, uint16_t port) {
     if (!MakeDirectories(dir)) throw EError("Cannot create the folder " + dir);
     std::string keyPath = JoinPath(dir, ServerKeyFile);
-    if (FileExists(keyPath) || FileExists(JoinPath(dir, ServerDatabaseFile)))
-        throw EError(dir + " holds a server already");
-    TServerPrivateKey key = GenerateServerKey();
+    if (FileExists(keyPath)) throw EError(dir + " holds a server already");
+    if (::chmod(dir.c_str(), 0700) != 0)
+        throw EError("Cannot make " + dir + " its owner's only: " + std::strerror(errno));
+    TServerKeyPair key = GenerateServerKey();
     WriteNewFile(keyPath, PrivateKeyText(key) + "\n", 0600);
-    TServerConfig config;
-    config.port = port;
-    config.host = host;
-    WriteNewFile(JoinPath(dir, ServerConfigFile), ServerConfigText(config), 0644);
+    std::string settings = JoinPath(dir, ServerConfigFile);
+    if (!FileExists(settings)) {
+        TServerConfig config;
+        config.port = port;
+        config.host = host;
+        WriteNewFile(settings, ServerConfigText(config), 0600);
+    }
     { TAccountStore store(JoinPath(dir, ServerDatabaseFile)); }
     std::string players = PlayerConfigText(host, port, key.publicKey);
-    WriteNewFile(JoinPath(dir, PlayerConfigFile), players, 0644);
+    std::string playersPath = JoinPath(dir, PlayerConfigFile);
+    ::unlink(playersPath.c_str());
+    WriteNewFile(playersPath, players, 0600);
     return players;
 }
 
-TServerPrivateKey LoadServerKey(const std::string& dir) {
+TServerKeyPair LoadServerKey(const std::string& dir) {
     std::string path = JoinPath(dir, ServerKeyFile);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) throw EError("No key file " + path + " (run --init)");
     if (st.st_mode & 077) ServerLog("Warning: " + path + " may be read by others; chmod 600 it");
-    std::optional<TServerPrivateKey> key = ParsePrivateKeyText(ReadWholeFile(path));
-    if (!key) throw EError("Damaged key file " + path);
-    return *key;
+    struct stat folder {};
+    if (::stat(dir.c_str(), &folder) == 0 && (folder.st_mode & 077))
+        ServerLog("Warning: the data folder " + dir + " may be read by others; chmod 700 it");
+    std::optional<TServerKeyPair> key = ParsePrivateKeyText(ReadWholeFile(path));
+    if (!key)
+        throw EError("Damaged key file " + path +
+                     " (a key of an older server: move it away and run --init for a new one)");
+    return std::move(*key);
 }
 
 }  // namespace orv

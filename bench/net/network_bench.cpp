@@ -1,5 +1,5 @@
 // Cost of the network loop on a server with many connections, on the
-// in-memory network (no system calls): idle links with their keep-alives,
+// in-memory network (no system calls), every datagram sealed: idle links with their keep-alives,
 // and links that each carry a small message every 100 ms both ways (past
 // about 1000 links the server's replies wait for the 8192-byte send budget).
 //   orv_net_bench --benchmark_filter=Server
@@ -15,6 +15,7 @@ namespace {
 struct TFarm {
     int64_t now = 1000000;
     TMemoryNetwork wire{[this] { return now; }};
+    TKeyPair key = GenerateKeyPair();
     TNetwork server;
     TNetwork clients;
     std::vector<TConnectionId> serverSide, clientSide;
@@ -23,6 +24,7 @@ struct TFarm {
         TNetworkOptions o;
         o.clock = [f] { return f->now; };
         o.acceptIncoming = acceptAll;
+        if (acceptAll) o.identity = f->key;
         o.listener = [f, acceptAll](const TNetEvent& e) {
             if (acceptAll && e.kind == TNetEventKind::Connected)
                 f->serverSide.push_back(e.connection);
@@ -35,7 +37,7 @@ struct TFarm {
         clients.Open(wire.Open(MakeAddress(10, 0, 0, 2), 0));
         for (int i = 0; i < links; ++i) {
             clientSide.push_back(clients.CreateConnection(false));
-            clients.Connect(clientSide.back(), {MakeAddress(10, 0, 0, 1), 4996});
+            clients.Connect(clientSide.back(), {MakeAddress(10, 0, 0, 1), 4996}, key.publicKey);
         }
         while (static_cast<int>(serverSide.size()) < links)
             Loop();

@@ -29,6 +29,7 @@ struct TLogState {
     bool cacheForced = false;
     std::thread logThread;
     std::atomic<bool> stopThread{false};
+    TLogSink sink;
 };
 
 TLogState& State() {
@@ -162,17 +163,25 @@ void LogLine(const std::string& text, int group) {
     TLogState& s = State();
     if (group < 0 || group > 15) group = 0;
     try {
+        TLogSink sink;
         {
             std::lock_guard guard(ServiceLock());
-            if (s.mode != 2 || s.fileName.empty() || (group > 0 && !s.groupEnabled[group])) return;
+            if (s.mode != 2 || (s.fileName.empty() && !s.sink) ||
+                (group > 0 && !s.groupEnabled[group]))
+                return;
+            sink = s.sink;
         }
-        std::string line = LogTimeStamp(NowUnixMs());
+        std::string mark;
         if (group > 0) {
-            line += '[';
-            line += std::to_string(group);
-            line += "] ";
+            mark += '[';
+            mark += std::to_string(group);
+            mark += "] ";
         }
-        line += text;
+        if (sink) {
+            sink(NowUnixMs(), mark + text);
+            return;
+        }
+        std::string line = LogTimeStamp(NowUnixMs()) + mark + text;
         std::lock_guard guard(ServiceLock());
         if (s.fileName.empty()) return;
         WriteLine(s, line, false);
@@ -184,6 +193,15 @@ void LogLine(const std::string& text, int group) {
 void LogLineAlways(const std::string& text) {
     TLogState& s = State();
     try {
+        TLogSink sink;
+        {
+            std::lock_guard guard(ServiceLock());
+            if (s.mode != 0) sink = s.sink;
+        }
+        if (sink) {
+            sink(NowUnixMs(), text);
+            return;
+        }
         std::string line = LogTimeStamp(NowUnixMs()) + text;
         std::lock_guard guard(ServiceLock());
         if (s.mode == 0 || s.fileName.empty()) return;
@@ -235,6 +253,12 @@ int LogMode() {
 std::string LogFileName() {
     std::lock_guard guard(ServiceLock());
     return State().fileName;
+}
+
+void SetLogSink(TLogSink sink) {
+    TLogState& s = State();
+    std::lock_guard guard(ServiceLock());
+    s.sink = std::move(sink);
 }
 
 void StopLog() {

@@ -3,6 +3,7 @@
 // Groups: 0 general, 2 texture management, 6 networking, 8 frame statistics.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace orv {
@@ -37,6 +38,14 @@ std::string LogFileName();
 
 // Stops the log thread, flushes and turns logging off (module finalisation).
 void StopLog();
+
+// Hands every line that would be written (its UTC time in milliseconds and
+// its text, group mark included) to sink instead of the log file, outside
+// the service lock; the mode and groups still decide which lines there are.
+// An empty sink writes to the file again. For programs with a log of their
+// own (the lobby server's, which rotates and limits it).
+using TLogSink = std::function<void(long long unixMs, const std::string& text)>;
+void SetLogSink(TLogSink sink);
 
 // The line layout: "hh:mm:ss.zzz  " in UTC for the given milliseconds since the epoch.
 std::string LogTimeStamp(long long unixMs);

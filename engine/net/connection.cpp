@@ -14,11 +14,8 @@ TConnection::~TConnection() {
     network_.DestroyConnection(id_);
 }
 
-void TConnection::Connect(uint32_t address, uint16_t port) {
-    Connect(TNetAddress{address, port});
-}
-void TConnection::Connect(TNetAddress peer) {
-    network_.Connect(id_, peer);
+void TConnection::Connect(TNetAddress peer, const TPublicKey& peerKey) {
+    network_.Connect(id_, peer, peerKey);
 }
 void TConnection::Disconnect(bool freeAfter) {
     network_.Disconnect(id_, freeAfter);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/net/net_types.h"
+#include "engine/net/session_crypto.h"
 
 namespace orv {
 
@@ -26,8 +27,8 @@ public:
     TConnectionId Id() const { return id_; }
     TNetwork& Network() const { return network_; }
 
-    void Connect(uint32_t address, uint16_t port);
-    void Connect(TNetAddress peer);
+    // To the peer whose public key is peerKey.
+    void Connect(TNetAddress peer, const TPublicKey& peerKey);
     void Disconnect(bool freeAfter = false);
     // SendPrivate keeps the message's bytes out of the log.
     void SendData(const void* data, size_t length, int delayMs = 0, TSendFlags flags = SendNormal);

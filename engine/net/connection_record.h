@@ -2,17 +2,22 @@
 // Internal to the net module; every field is guarded by the network lock.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
 
+#include <optional>
+
 #include "engine/net/message_assembler.h"
 #include "engine/net/net_types.h"
+#include "engine/net/session_crypto.h"
 
 namespace orv {
 
 // One outgoing data datagram.
 struct TOutPacket {
+    uint64_t sequence = 0;  // in the session; its low 16 bits are the number
     uint16_t number = 0;
     uint32_t timer = 0;         // loop tick at which it is due
     int attempts = 0;           // times sent
@@ -33,9 +38,23 @@ struct TConnectionRecord {
     uint32_t remoteId = 0;
     uint16_t requestNumber = 0;  // the number our connection request carries
     std::deque<TOutPacket> out;  // oldest first; only the first is in flight
+    size_t outBytes = 0;         // payload bytes in out
     uint32_t lastSendTick = 0;
-    uint16_t outNumber = 0;     // number of the last datagram made in this session
-    uint16_t lastInNumber = 0;  // number of the last data datagram taken from the peer
+    uint64_t outSequence = 0;  // sequence of the last datagram made in this session
+    uint64_t inSequence = 0;   // sequence of the last data datagram taken from the peer
+    // The session's keys once it is up (both sides).
+    std::optional<TSessionKeys> keys;
+    // Requesting side: its key pair for this session, the acceptor's public
+    // key and the cookie the acceptor gave.
+    TKeyPair ephemeral;
+    TPublicKey peerKey{};
+    std::vector<uint8_t> cookie;
+    // Accepting side: the requester's key and this session's salt, so a
+    // repeated request gets the same acceptance; the address it is counted under.
+    TPublicKey clientKey{};
+    std::array<uint8_t, SessionSaltSize> salt{};
+    bool admitted = false;
+    TNetAddress admittedFrom;
     TMessageAssembler assembler;
     std::deque<std::vector<uint8_t>> inbox;  // delivered, not yet taken
     size_t inboxBytes = 0;

@@ -1,6 +1,7 @@
 // The transport's datagram layout: an 8-byte header (session id, number,
 // kind, a reserved zero) before the payload, little-endian, written and read
-// by explicit offsets.
+// by explicit offsets. After the handshake every datagram is sealed: its
+// payload is the sealed plain text, the header its associated data.
 #pragma once
 
 #include <cstddef>
@@ -10,13 +11,27 @@
 namespace orv {
 
 enum TDatagramKind : uint8_t {
-    DgRequest = 1,          // id = requester's session id; number = two random bytes
-    DgAcceptance = 2,       // echoes the request's header; payload = acceptor's session id
-    DgRejection = 3,        // echoes the request's header
-    DgDisconnect = 4,       // id = the receiver's session id; number 0
-    DgData = 5,             // id = the receiver's session id; payload = a slice of the stream
-    DgAcknowledgement = 6,  // id = the data sender's session id; number of the datagram
+    // id = requester's session id; number = two random bytes; payload = the
+    // requester's public key for this session, then the cookie once it has one.
+    DgRequest = 1,
+    // Echoes the request's header; payload = the acceptor's salt, then its
+    // session id sealed.
+    DgAcceptance = 2,
+    DgRejection = 3,   // echoes the request's header
+    DgDisconnect = 4,  // id = the receiver's session id; number 0; sealed, empty
+    DgData = 5,        // id = the receiver's session id; payload = a slice of the stream, sealed
+    DgAcknowledgement =
+        6,         // id = the data sender's session id; number of the datagram; sealed, empty
+    DgCookie = 7,  // echoes the request's header; payload = the cookie to come back with
 };
+
+// Sizes of the handshake's datagrams and of a sealed empty one.
+constexpr size_t RequestSize = 8 + 32;
+constexpr size_t RequestWithCookieSize = RequestSize + 20;
+constexpr size_t CookieReplySize = 8 + 20;
+constexpr size_t AcceptanceSize = 8 + 16 + 4 + 16;
+constexpr size_t RejectionSize = 8;
+constexpr size_t SealedEmptySize = 8 + 16;
 
 struct TDatagramHeader {
     uint32_t id = 0;

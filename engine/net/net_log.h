@@ -30,7 +30,10 @@ inline std::string ShortDump(const uint8_t* p, size_t n, size_t most) {
 
 // What a trace line shows in place of the dump of bytes it must not show.
 inline std::string WithheldText(size_t n) {
-    return "(" + std::to_string(n) + " bytes withheld)";
+    std::string text(1, '(');
+    text += std::to_string(n);
+    text += " bytes withheld)";
+    return text;
 }
 
 inline std::string DumpUnless(bool withhold, const uint8_t* p, size_t n, size_t most) {

@@ -117,7 +117,11 @@ struct TNetStats {
     uint64_t resentDatagrams = 0;  // sends of a data datagram after its first
     uint64_t deliveredMessages = 0;
     uint64_t brokenLinks = 0;
-    uint64_t droppedDatagrams = 0;  // ignored: unknown session, wrong peer, malformed, too large
+    uint64_t droppedDatagrams = 0;   // ignored: unknown session, wrong peer, malformed, too large
+    uint64_t unopened = 0;           // of those: sealed datagrams that did not open
+    uint64_t cookies = 0;            // cookies sent in answer to first requests
+    uint64_t refusedAdmissions = 0;  // requests refused for their address's share
+    uint64_t fullQueues = 0;         // links broken off for a send queue over its cap
 };
 
 }  // namespace orv

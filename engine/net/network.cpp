@@ -69,6 +69,48 @@ void TNetwork::SendRaw(const TNetAddress& to, const std::vector<uint8_t>& datagr
     stats_.sentBytes += datagram.size();
 }
 
+std::vector<uint8_t> TNetwork::Sealed(const TConnectionRecord* c, const TDatagramHeader& h,
+                                      uint64_t sequence, const uint8_t* plain, size_t n) const {
+    std::vector<uint8_t> d(DatagramHeaderSize + n + SealTagSize);
+    WriteDatagramHeader(d.data(), h);
+    SealPayload(c->keys->send, h.kind, sequence, d.data(), DatagramHeaderSize, plain, n,
+                d.data() + DatagramHeaderSize);
+    return d;
+}
+
+void TNetwork::SendDisconnect(TConnectionRecord* c) {
+    if (!c->keys) return;
+    try {
+        SendRaw(c->remote, Sealed(c, {c->remoteId, 0, DgDisconnect, 0}, 0));
+    } catch (const std::exception& e) {
+        LogLineAlways("Error in disconnection: " + ErrorMessage(e));
+    }
+}
+
+void TNetwork::SetListening(TConnectionRecord* c, bool listening) {
+    if (listening)
+        listeners_.insert(c->Slot());
+    else
+        listeners_.erase(c->Slot());
+}
+
+void TNetwork::Admit(TConnectionRecord* c) {
+    Release(c);
+    c->admitted = true;
+    c->admittedFrom = c->remote;
+    ++perAddress_[c->remote.address];
+    byPeer_[{c->remote.address, c->remote.port, c->remoteId}] = c->Slot();
+}
+
+void TNetwork::Release(TConnectionRecord* c) {
+    if (!c->admitted) return;
+    c->admitted = false;
+    auto it = perAddress_.find(c->admittedFrom.address);
+    if (it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
+    auto peer = byPeer_.find({c->admittedFrom.address, c->admittedFrom.port, c->remoteId});
+    if (peer != byPeer_.end() && peer->second == c->Slot()) byPeer_.erase(peer);
+}
+
 // ---- table ----
 
 TConnectionRecord* TNetwork::Find(TConnectionId id) const {
@@ -110,6 +152,8 @@ TConnectionRecord* TNetwork::NewRecord(bool accept) {
 
 void TNetwork::Destroy(TConnectionRecord* c) {
     uint32_t slot = c->Slot();
+    Release(c);
+    SetListening(c, false);
     table_[slot].reset();
     used_[slot >> 6] &= ~(uint64_t{1} << (slot & 63));
     --live_;
@@ -119,6 +163,7 @@ void TNetwork::Destroy(TConnectionRecord* c) {
 void TNetwork::FreeAll(TConnectionRecord* c) {
     try {
         c->out.clear();
+        c->outBytes = 0;
         c->assembler.Reset();
     } catch (const std::exception& e) {
         LogLineAlways("FATAL error in net2:FreeAll: " + ErrorMessage(e));
@@ -130,8 +175,9 @@ void TNetwork::StartSession(TConnectionRecord* c) {
     c->state = ConnConnected;
     c->accept = false;
     c->out.clear();
-    c->outNumber = 0;
-    c->lastInNumber = 0;
+    c->outBytes = 0;
+    c->outSequence = 0;
+    c->inSequence = 0;
     c->assembler.Reset();
     c->inbox.clear();
     c->inboxBytes = 0;
@@ -144,11 +190,7 @@ void TNetwork::BreakLink(TConnectionRecord* c, const std::string& reason, TEvent
     LogLineAlways("NET: conn " + std::to_string(c->Slot()) + " (" + AddressText(c->remote) +
                   ") broken: " + reason);
     // Tell the peer, so it stops sending into a link that is gone.
-    try {
-        SendRaw(c->remote, MakeDatagram({c->remoteId, 0, DgDisconnect, 0}));
-    } catch (const std::exception& e) {
-        LogLineAlways("Error in disconnection: " + ErrorMessage(e));
-    }
+    SendDisconnect(c);
     FreeAll(c);
     c->state = ConnBroken;
     ++stats_.brokenLinks;
@@ -159,38 +201,42 @@ void TNetwork::BreakLink(TConnectionRecord* c, const std::string& reason, TEvent
 
 TConnectionId TNetwork::CreateConnection(bool accept) {
     TLockGuard guard(lock_);
-    return NewRecord(accept)->handle;
+    TConnectionRecord* c = NewRecord(accept);
+    SetListening(c, accept);
+    return c->handle;
 }
 
 void TNetwork::DestroyConnection(TConnectionId id) {
     TLockGuard guard(lock_);
     TConnectionRecord* c = Find(id);
     if (c == nullptr) return;
-    if (c->LinkUp() && socket_) {
-        try {
-            SendRaw(c->remote, MakeDatagram({c->remoteId, 0, DgDisconnect, 0}));
-        } catch (const std::exception& e) {
-            LogLineAlways("Error in disconnection: " + ErrorMessage(e));
-        }
-    }
+    if (c->LinkUp() && socket_) SendDisconnect(c);
     FreeAll(c);
     Destroy(c);
 }
 
-void TNetwork::Connect(TConnectionId id, TNetAddress peer) {
+void TNetwork::Connect(TConnectionId id, TNetAddress peer, const TPublicKey& peerKey) {
     TLockGuard guard(lock_);
     TConnectionRecord* c = Find(id);
     if (c == nullptr) throw EError("Connect: no connection " + std::to_string(id));
     if (c->LinkUp()) return;
     // A repeated call while our request is out repeats that same request, so a
     // late acceptance of the first one still counts; anything else is a new
-    // session with a new id, and stale datagrams of the old one find nothing.
-    bool repeat = (c->state == ConnWanted || c->state == ConnRequested) && c->remote == peer;
+    // session with a new id and key pair, and stale datagrams of the old one
+    // find nothing.
+    bool repeat = (c->state == ConnWanted || c->state == ConnRequested) && c->remote == peer &&
+                  c->peerKey == peerKey;
     if (!repeat) {
         c->localId = NewSessionId(c->Slot(), c->localId);
         c->requestNumber = static_cast<uint16_t>(OsRandom32());
+        c->ephemeral = GenerateKeyPair();
+        c->peerKey = peerKey;
+        c->cookie.clear();
+        c->keys.reset();
         FreeAll(c);
     }
+    Release(c);
+    SetListening(c, false);
     c->remote = peer;
     c->accept = false;
     c->state = ConnWanted;
@@ -226,6 +272,21 @@ void TNetwork::SendData(TConnectionId id, const void* data, size_t length, int d
     if (length > MaxMessageSize) {
         throw EError("Can't send data: a message of " + std::to_string(length) +
                      " bytes is longer than " + std::to_string(MaxMessageSize));
+    }
+    if (options_.sendQueueLimit > 0 &&
+        c->outBytes + length + LengthPrefixSize > options_.sendQueueLimit) {
+        // The peer takes nothing in: the link is cut rather than the memory spent.
+        ++stats_.fullQueues;
+        LogLineAlways("NET: conn " + std::to_string(c->Slot()) + " (" + AddressText(c->remote) +
+                      ") broken: send queue over " + std::to_string(options_.sendQueueLimit) +
+                      " bytes");
+        SendDisconnect(c);
+        FreeAll(c);
+        c->state = ConnBroken;
+        ++stats_.brokenLinks;
+        pending_.push_back({TNetEventKind::Broken, c->handle, {}});
+        throw EWarning("Can't send data: the send queue of " + std::to_string(c->localId) +
+                       " is full");
     }
     QueueMessage(c, static_cast<const uint8_t*>(data), length, delayMs, flags);
 }
@@ -297,7 +358,9 @@ void TNetwork::Step() {
     {
         TLockGuard guard(lock_);
         ++tick_;
+        events.swap(pending_);
     }
+    Report(events);
     ReceivePass(events);
     Report(events);
     SendPass(events);

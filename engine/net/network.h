@@ -4,6 +4,14 @@
 // and the loop that drives it all. The game keeps one (DefaultNetwork); the
 // lobby server keeps its own; tests keep several on an in-memory network.
 //
+// Sessions are sealed (session_crypto.h): a client connects with the
+// acceptor's public key and a key pair of its own for the session; the
+// acceptor answers a first request with a cookie and keeps no state until
+// the request comes back with it; after the acceptance every datagram is
+// sealed, and one that does not open is dropped without a reply. A session's
+// address moves only with a new datagram that opens, and acknowledgements go
+// only to the session's peer.
+//
 // The loop is Step(): the network thread ("Netwrk2") calls it every 10 ms;
 // tests call it directly, with a clock of their own, for exact timing.
 // Everything the loop learns is reported as a TNetEvent, to the listener when
@@ -20,8 +28,13 @@
 #include <thread>
 #include <vector>
 
+#include <map>
+#include <set>
+#include <tuple>
+
 #include "engine/core/lock.h"
 #include "engine/net/net_types.h"
+#include "engine/net/session_crypto.h"
 #include "engine/platform/net/datagram_socket.h"
 
 namespace orv {
@@ -43,6 +56,14 @@ struct TNetworkOptions {
     // private message from others, so a network that receives secrets (a
     // lobby server) turns this off and logs "(N bytes withheld)" instead.
     bool dumpReceived = true;
+    // The accepting side's long-term key pair; without one no request is
+    // accepted. Clients connect with its public key.
+    std::optional<TKeyPair> identity;
+    // Incoming sessions from one IPv4 address at a time; 0: any number.
+    int maxPerAddress = 0;
+    // Bytes queued to one peer before the link is broken off (a peer that
+    // acknowledges nothing); 0: no cap.
+    size_t sendQueueLimit = 0;
 };
 
 class TNetwork {
@@ -80,10 +101,11 @@ public:
     TConnectionId CreateConnection(bool accept);
     // Frees the connection at once (a disconnect goes to a connected peer first).
     void DestroyConnection(TConnectionId id);
-    // Asks for a connection to peer (address 0: broadcast). Ignored while
-    // connected or disconnecting. Called again while the request is out, it
-    // sends the same request again. The outcome arrives as an event.
-    void Connect(TConnectionId id, TNetAddress peer);
+    // Asks for a connection to peer (address 0: broadcast), whose public key
+    // is peerKey. Ignored while connected or disconnecting. Called again
+    // while the request is out, it sends the same request again. The outcome
+    // arrives as an event.
+    void Connect(TConnectionId id, TNetAddress peer, const TPublicKey& peerKey);
     // Connected: a disconnect goes out on the next pass and, with freeAfter,
     // the connection is freed then. Not connected: a pending request is
     // dropped and, with freeAfter, the connection is freed at once.
@@ -91,7 +113,9 @@ public:
     // Queues one message of at most MaxMessageSize bytes. Messages queued
     // within delayMs of each other travel in one datagram. EWarning "Can't
     // send data: not connected ..." unless connected; EError when too long.
-    // SendPrivate keeps the message's bytes out of the log.
+    // SendPrivate keeps the message's bytes out of the log. A message that
+    // would take the queue past sendQueueLimit breaks the link off (its
+    // event comes with the next pass) and raises EWarning.
     void SendData(TConnectionId id, const void* data, size_t length, int delayMs = 0,
                   TSendFlags flags = SendNormal);
     // The oldest delivered message not yet taken; none when the inbox is empty
@@ -117,22 +141,39 @@ private:
     void FreeAll(TConnectionRecord* c);
     void BreakLink(TConnectionRecord* c, const std::string& reason, TEvents& events);
     void SendRaw(const TNetAddress& to, const std::vector<uint8_t>& datagram);
+    // A sealed datagram of the connection's session: header + sealed payload.
+    std::vector<uint8_t> Sealed(const TConnectionRecord* c, const TDatagramHeader& h,
+                                uint64_t sequence, const uint8_t* plain = nullptr,
+                                size_t n = 0) const;
+    void SendDisconnect(TConnectionRecord* c);
+    void SendRequest(TConnectionRecord* c);
+    std::vector<uint8_t> Acceptance(const TConnectionRecord* c,
+                                    const TDatagramHeader& request) const;
+    // Counting incoming sessions under their address and finding them by peer.
+    void Admit(TConnectionRecord* c);
+    void Release(TConnectionRecord* c);
+    void SetListening(TConnectionRecord* c, bool listening);
     void QueueMessage(TConnectionRecord* c, const uint8_t* data, size_t length, int delayMs,
                       TSendFlags flags);
 
     void ReceivePass(TEvents& events);
     void HandleDatagram(const uint8_t* p, size_t n, TNetAddress from, TEvents& events);
-    void HandleRequest(const TDatagramHeader& h, size_t n, TNetAddress from, TEvents& events);
+    void HandleRequest(const TDatagramHeader& h, const uint8_t* p, size_t n, TNetAddress from,
+                       TEvents& events);
+    void HandleCookie(TConnectionRecord* c, const TDatagramHeader& h, const uint8_t* p, size_t n,
+                      TNetAddress from);
     void HandleAcceptance(TConnectionRecord* c, const TDatagramHeader& h, const uint8_t* p,
                           size_t n, TNetAddress from, TEvents& events);
     void HandleRejection(TConnectionRecord* c, const TDatagramHeader& h, size_t n, TNetAddress from,
                          TEvents& events);
-    void HandleDisconnect(TConnectionRecord* c, const TDatagramHeader& h, size_t n,
-                          TNetAddress from, TEvents& events);
+    void HandleDisconnect(TConnectionRecord* c, const TDatagramHeader& h, const uint8_t* p,
+                          size_t n, TNetAddress from, TEvents& events);
     void HandleData(TConnectionRecord* c, const TDatagramHeader& h, const uint8_t* p, size_t n,
                     TNetAddress from, TEvents& events);
-    void HandleAcknowledgement(TConnectionRecord* c, const TDatagramHeader& h, size_t n,
-                               TNetAddress from, TEvents& events);
+    void HandleAcknowledgement(TConnectionRecord* c, const TDatagramHeader& h, const uint8_t* p,
+                               size_t n, TNetAddress from, TEvents& events);
+    // A sealed empty datagram of the peer (a disconnect, an acknowledgement) opens.
+    bool OpensEmpty(const TConnectionRecord* c, const uint8_t* p, size_t n, uint64_t sequence);
     void SendPass(TEvents& events);
     void Housekeeping();
     void ServeRequestsAndDisconnects();
@@ -173,6 +214,13 @@ private:
     std::unique_ptr<TDatagramSocket> socket_;
     std::vector<uint8_t> buffer_;
     TNetStats stats_;
+    TCookieMaker cookies_;
+    std::set<uint32_t> listeners_;  // slots of idle connections that accept, lowest first
+    // Incoming sessions by their peer (address, port, the peer's session id),
+    // and how many each address holds.
+    std::map<std::tuple<uint32_t, uint16_t, uint32_t>, uint32_t> byPeer_;
+    std::map<uint32_t, int> perAddress_;
+    TEvents pending_;  // found outside the loop (a full send queue), reported by the next pass
 
     std::thread thread_;
     std::atomic<bool> terminate_{false};

@@ -55,22 +55,25 @@ void TNetwork::HandleDatagram(const uint8_t* p, size_t n, TNetAddress from, TEve
         return;
     }
     TDatagramHeader h = ReadDatagramHeader(p);
-    if (h.kind == 0 || h.kind > DgAcknowledgement) {
+    if (h.kind == 0 || h.kind > DgCookie) {
         ++stats_.droppedDatagrams;
         return;
     }
     if (h.kind == DgRequest) {
-        HandleRequest(h, n, from, events);
+        HandleRequest(h, p, n, from, events);
         return;
     }
+    // Every other datagram names the receiver's session: its slot is the
+    // session id's low bits, so it is found without a search.
     TConnectionRecord* c = table_[h.id & SlotMask].get();
     if (c != nullptr && c->localId != h.id) c = nullptr;
-    if (c == nullptr && h.kind != DgDisconnect) {
+    if (c == nullptr) {
         ++stats_.droppedDatagrams;
-        if (LogMode() == 2) {
+        if (NetTraceOn()) {
             LogLine("NET: no connection " + std::to_string(h.id & SlotMask) + " for packet " +
-                    std::to_string(h.number) + " size " + std::to_string(n) + " from " +
-                    From(from) + "\r\n" + DumpUnless(!options_.dumpReceived, p, n, 32));
+                        std::to_string(h.number) + " size " + std::to_string(n) + " from " +
+                        From(from) + "\r\n" + DumpUnless(!options_.dumpReceived, p, n, 32),
+                    LogNetwork);
         }
         return;
     }
@@ -82,86 +85,159 @@ void TNetwork::HandleDatagram(const uint8_t* p, size_t n, TNetAddress from, TEve
             HandleRejection(c, h, n, from, events);
             break;
         case DgDisconnect:
-            HandleDisconnect(c, h, n, from, events);
+            HandleDisconnect(c, h, p, n, from, events);
             break;
         case DgData:
             HandleData(c, h, p, n, from, events);
             break;
         case DgAcknowledgement:
-            HandleAcknowledgement(c, h, n, from, events);
+            HandleAcknowledgement(c, h, p, n, from, events);
+            break;
+        case DgCookie:
+            HandleCookie(c, h, p, n, from);
             break;
         default:
             break;
     }
 }
 
-void TNetwork::HandleRequest(const TDatagramHeader& h, size_t n, TNetAddress from,
+std::vector<uint8_t> TNetwork::Acceptance(const TConnectionRecord* c,
+                                          const TDatagramHeader& request) const {
+    TDatagramHeader a = request;
+    a.kind = DgAcceptance;
+    a.reserved = 0;
+    std::vector<uint8_t> d(AcceptanceSize);
+    WriteDatagramHeader(d.data(), a);
+    std::copy(c->salt.begin(), c->salt.end(), d.begin() + DatagramHeaderSize);
+    uint8_t id[4];
+    WriteU32(id, c->localId);
+    // The header and the salt are bound to the sealed id: only the holder of
+    // the acceptor's secret key can make an acceptance that opens.
+    SealPayload(c->keys->send, DgAcceptance, 0, d.data(), DatagramHeaderSize + SessionSaltSize, id,
+                sizeof id, d.data() + DatagramHeaderSize + SessionSaltSize);
+    return d;
+}
+
+void TNetwork::HandleRequest(const TDatagramHeader& h, const uint8_t* p, size_t n, TNetAddress from,
                              TEvents& events) {
-    if (n != DatagramHeaderSize) {
-        LogLine("NET: malformed request of " + std::to_string(n) + " bytes from " + From(from));
+    if (n != RequestSize && n != RequestWithCookieSize) {
+        if (NetTraceOn())
+            LogLine("NET: malformed request of " + std::to_string(n) + " bytes from " + From(from),
+                    LogNetwork);
         ++stats_.droppedDatagrams;
         return;
     }
-    TConnectionRecord* listener = nullptr;
-    enum { Search, Own, Repeat } found = Search;
-    TConnectionRecord* known = nullptr;
-    ForEachUsed(0, ConnectionSlots, [&](int slot) {
-        TConnectionRecord* c = table_[slot].get();
-        if (found != Search) return;
-        if (c->state == ConnRequested && c->localId == h.id) {
-            found = Own;
-        } else if (c->state == ConnConnected && c->remoteId == h.id && c->remote == from) {
-            found = Repeat;
-            known = c;
-        } else if (listener == nullptr && c->accept && c->state == ConnIdle) {
-            listener = c;
-        }
-    });
-    if (found == Own) {
-        // Our own request, come back through the broadcast address.
+    // Our own request, come back through the broadcast address.
+    if (TConnectionRecord* own = table_[h.id & SlotMask].get();
+        own != nullptr && own->state == ConnRequested && own->localId == h.id) {
         LogLine("NET: Wrong connection attempt ignored " + std::to_string(h.id & SlotMask));
         return;
     }
-    if (found == Repeat) {
-        LogLine("NET: Already connected, repeat confirmation " + std::to_string(h.id & SlotMask));
-        uint8_t payload[4];
-        WriteU32(payload, known->localId);
-        try {
-            SendRaw(from, MakeDatagram({h.id, h.number, DgAcceptance, 0}, payload, 4));
-        } catch (const std::exception& e) {
-            LogLineAlways("NET: send error #2: " + ErrorMessage(e));
-        }
-        return;
-    }
-    if (listener == nullptr && options_.acceptIncoming && live_ < MaxLiveConnections) {
-        listener = NewRecord(false);
-    }
-    if (listener == nullptr) {
+    TCookieSubject subject;
+    subject.from = from;
+    subject.sessionId = h.id;
+    subject.number = h.number;
+    std::copy(p + DatagramHeaderSize, p + DatagramHeaderSize + KeySize, subject.clientKey.begin());
+    auto reject = [&](const char* why) {
+        // No larger than the request: a spoofed source gains nothing by it.
         try {
             SendRaw(from, MakeDatagram({h.id, h.number, DgRejection, 0}));
         } catch (const std::exception& e) {
             LogLineAlways("NET: send error #3: " + ErrorMessage(e));
         }
-        LogLine("NET: rejection to " + From(from));
+        if (NetTraceOn()) LogLine("NET: rejection to " + From(from) + ": " + why, LogNetwork);
+    };
+    const bool room =
+        options_.identity &&
+        (!listeners_.empty() || (options_.acceptIncoming && live_ < MaxLiveConnections));
+    // A first request, or a cookie that is not ours or too old: the cookie
+    // goes back and nothing is kept. The answer is smaller than the request.
+    if (!options_.identity ||
+        (n == RequestSize || !cookies_.Check(subject, Now(), p + RequestSize))) {
+        if (!room) return reject("nobody accepts");
+        std::vector<uint8_t> d = MakeDatagram({h.id, h.number, DgCookie, 0});
+        d.resize(CookieReplySize);
+        cookies_.Make(subject, Now(), d.data() + DatagramHeaderSize);
+        try {
+            SendRaw(from, d);
+        } catch (const std::exception& e) {
+            LogLineAlways("NET: send error #2: " + ErrorMessage(e));
+        }
+        ++stats_.cookies;
         return;
     }
-    TConnectionRecord* c = listener;
+    // The requester receives at its address. A request repeated for a session
+    // that is up gets that session's acceptance again.
+    auto known = byPeer_.find({from.address, from.port, h.id});
+    if (known != byPeer_.end()) {
+        TConnectionRecord* k = table_[known->second].get();
+        if (k != nullptr && k->state == ConnConnected && k->clientKey == subject.clientKey) {
+            LogLine("NET: Already connected, repeat confirmation " +
+                    std::to_string(h.id & SlotMask));
+            try {
+                SendRaw(from, Acceptance(k, h));
+            } catch (const std::exception& e) {
+                LogLineAlways("NET: send error #2: " + ErrorMessage(e));
+            }
+        }
+        return;
+    }
+    if (!room) return reject("nobody accepts");
+    if (options_.maxPerAddress > 0) {
+        auto held = perAddress_.find(from.address);
+        if (held != perAddress_.end() && held->second >= options_.maxPerAddress) {
+            ++stats_.refusedAdmissions;
+            return reject("the address holds its share");
+        }
+    }
+    std::array<uint8_t, SessionSaltSize> salt;
+    RandomBytes(salt.data(), salt.size());
+    std::optional<TSessionKeys> keys =
+        AcceptorSessionKeys(*options_.identity, subject.clientKey, salt.data());
+    if (!keys) {
+        ++stats_.droppedDatagrams;
+        return;  // an unusable public key
+    }
+    TConnectionRecord* c = nullptr;
+    if (!listeners_.empty()) {
+        c = table_[*listeners_.begin()].get();
+        SetListening(c, false);
+    } else {
+        c = NewRecord(false);
+    }
     c->localId = NewSessionId(c->Slot(), c->localId);
     c->remoteId = h.id;
     c->remote = from;
     StartSession(c);
+    c->keys = std::move(keys);
+    c->salt = salt;
+    c->clientKey = subject.clientKey;
+    Admit(c);
     LogLine("NET: connection " + std::to_string(c->Slot()) + "/" + std::to_string(h.id & SlotMask) +
             " established with " + From(from));
     events.push_back({TNetEventKind::Connected, c->handle, {}});
-    uint8_t payload[4];
-    WriteU32(payload, c->localId);
     try {
-        SendRaw(from, MakeDatagram({h.id, h.number, DgAcceptance, 0}, payload, 4));
+        SendRaw(from, Acceptance(c, h));
     } catch (const std::exception& e) {
         LogLineAlways("NET: send error #2: " + ErrorMessage(e));
     }
     LogLine("NET: acceptance to " + From(from) + " conn " + std::to_string(c->Slot()) +
             " sessID=" + std::to_string(c->localId));
+}
+
+void TNetwork::HandleCookie(TConnectionRecord* c, const TDatagramHeader& h, const uint8_t* p,
+                            size_t n, TNetAddress from) {
+    if (n != CookieReplySize || c->state != ConnRequested || h.number != c->requestNumber ||
+        !FromAsked(c, from)) {
+        ++stats_.droppedDatagrams;
+        return;
+    }
+    std::vector<uint8_t> cookie(p + DatagramHeaderSize, p + n);
+    if (cookie == c->cookie) return;  // the answer to a request sent twice
+    c->cookie = std::move(cookie);
+    // Broadcast requests go to whoever answered.
+    if (c->remote.address == 0 || c->remote.address == BroadcastAddress) c->remote = from;
+    SendRequest(c);
 }
 
 void TNetwork::HandleAcceptance(TConnectionRecord* c, const TDatagramHeader& h, const uint8_t* p,
@@ -171,15 +247,28 @@ void TNetwork::HandleAcceptance(TConnectionRecord* c, const TDatagramHeader& h, 
         LogLine("NET: already connected (duplicated acceptance?)");
         return;
     }
-    if (n != DatagramHeaderSize + 4 || c->state != ConnRequested || h.number != c->requestNumber ||
-        !FromAsked(c, from)) {
+    std::optional<TSessionKeys> keys;
+    uint8_t id[4];
+    if (n == AcceptanceSize && c->state == ConnRequested && h.number == c->requestNumber &&
+        FromAsked(c, from)) {
+        keys = ClientSessionKeys(c->ephemeral, c->peerKey, p + DatagramHeaderSize);
+        if (keys &&
+            !OpenPayload(keys->receive, DgAcceptance, 0, p, DatagramHeaderSize + SessionSaltSize,
+                         p + DatagramHeaderSize + SessionSaltSize,
+                         n - DatagramHeaderSize - SessionSaltSize, id))
+            keys.reset();
+    }
+    if (!keys) {
         LogLine("NET: Incorrect acceptance");
         ++stats_.droppedDatagrams;
         return;
     }
     c->remote = from;
-    c->remoteId = ReadU32(p + DatagramHeaderSize);
+    c->remoteId = ReadU32(id);
     StartSession(c);
+    c->keys = std::move(keys);
+    c->ephemeral.secretKey.Wipe();
+    c->cookie.clear();
     LogLine("NET: accepted, sessID=" + std::to_string(c->localId) +
             ", remID=" + std::to_string(c->remoteId));
     events.push_back({TNetEventKind::Connected, c->handle, {}});
@@ -187,7 +276,7 @@ void TNetwork::HandleAcceptance(TConnectionRecord* c, const TDatagramHeader& h, 
 
 void TNetwork::HandleRejection(TConnectionRecord* c, const TDatagramHeader& h, size_t n,
                                TNetAddress from, TEvents& events) {
-    if (n != DatagramHeaderSize || c->state != ConnRequested || h.number != c->requestNumber ||
+    if (n != RejectionSize || c->state != ConnRequested || h.number != c->requestNumber ||
         !FromAsked(c, from)) {
         LogLine("NET: rejection ignored, conn " + std::to_string(c->Slot()) + " from " +
                 From(from));
@@ -200,24 +289,22 @@ void TNetwork::HandleRejection(TConnectionRecord* c, const TDatagramHeader& h, s
     events.push_back({TNetEventKind::Rejected, c->handle, {}});
 }
 
-void TNetwork::HandleDisconnect(TConnectionRecord* c, const TDatagramHeader& h, size_t n,
-                                TNetAddress from, TEvents& events) {
-    if (c == nullptr) {
-        // A peer that names itself instead of us.
-        ForEachUsed(0, ConnectionSlots, [&](int slot) {
-            TConnectionRecord* x = table_[slot].get();
-            if (c == nullptr && x->LinkUp() && x->remoteId == h.id) c = x;
-        });
-    }
-    // Only the connection's own peer may close it.
-    if (c == nullptr || !c->LinkUp() || c->remote != from) {
+bool TNetwork::OpensEmpty(const TConnectionRecord* c, const uint8_t* p, size_t n,
+                          uint64_t sequence) {
+    uint8_t none[1];
+    if (!c->keys || n != SealedEmptySize ||
+        !OpenPayload(c->keys->receive, p[6], sequence, p, DatagramHeaderSize,
+                     p + DatagramHeaderSize, n - DatagramHeaderSize, none)) {
+        ++stats_.unopened;
         ++stats_.droppedDatagrams;
-        return;
+        return false;
     }
-    if (n != DatagramHeaderSize) {
-        BreakLink(c, "disconnect of " + std::to_string(n) + " bytes", events);
-        return;
-    }
+    return true;
+}
+
+void TNetwork::HandleDisconnect(TConnectionRecord* c, const TDatagramHeader&, const uint8_t* p,
+                                size_t n, TNetAddress from, TEvents& events) {
+    if (!c->LinkUp() || !OpensEmpty(c, p, n, 0)) return;
     LogLine("NET: connection " + std::to_string(c->Slot()) + " (" + From(from) +
             ") closed by remote side");
     c->state = ConnClosedByPeer;
@@ -228,60 +315,65 @@ void TNetwork::HandleDisconnect(TConnectionRecord* c, const TDatagramHeader& h, 
 
 void TNetwork::HandleData(TConnectionRecord* c, const TDatagramHeader& h, const uint8_t* p,
                           size_t n, TNetAddress from, TEvents& events) {
-    const uint8_t* payload = p + DatagramHeaderSize;
-    size_t size = n - DatagramHeaderSize;
-    if (!c->LinkUp()) {
+    if (!c->LinkUp() || !c->keys || n < SealedEmptySize ||
+        n > DatagramHeaderSize + MaxPayload + SealTagSize) {
         if (NetTraceOn()) {
-            LogLine("NET: packet " + std::to_string(h.number) + " for conn " +
-                        std::to_string(c->Slot()) + " that is not connected",
+            LogLine("NET: packet " + std::to_string(h.number) + " of " + std::to_string(n) +
+                        " bytes for conn " + std::to_string(c->Slot()) + " dropped",
                     LogNetwork);
         }
         ++stats_.droppedDatagrams;
         return;
     }
-    bool fromPeer = c->remote == from;
-    if (size > MaxPayload) {
-        if (fromPeer)
-            BreakLink(c, "data datagram of " + std::to_string(size) + " bytes", events);
-        else
-            ++stats_.droppedDatagrams;
+    // One datagram is in flight at a time, so only the next one and a
+    // repeat of the last can come; the number is the sequence's low bits.
+    uint64_t sequence;
+    if (h.number == static_cast<uint16_t>(c->inSequence + 1)) {
+        sequence = c->inSequence + 1;
+    } else if (c->inSequence > 0 && h.number == static_cast<uint16_t>(c->inSequence)) {
+        sequence = c->inSequence;
+    } else {
+        if (NetTraceOn()) {
+            LogLine("NET: packet " + std::to_string(h.number) + " out of order, conn " +
+                        std::to_string(c->Slot()) + " expects " +
+                        std::to_string(static_cast<uint16_t>(c->inSequence + 1)),
+                    LogNetwork);
+        }
+        ++stats_.droppedDatagrams;
         return;
     }
-    int diff = static_cast<int>(h.number) - static_cast<int>(c->lastInNumber);
-    if (diff < -60000) diff += 65536;
+    const size_t size = n - DatagramHeaderSize - SealTagSize;
+    std::vector<uint8_t> plain(size);
+    if (!OpenPayload(c->keys->receive, DgData, sequence, p, DatagramHeaderSize,
+                     p + DatagramHeaderSize, n - DatagramHeaderSize, plain.data())) {
+        ++stats_.unopened;
+        ++stats_.droppedDatagrams;
+        return;
+    }
+    const uint8_t* payload = plain.data();
+    bool fromPeer = c->remote == from;
     if (NetTraceOn()) {
         LogLine("NET: packet " + std::to_string(h.number) + " received from conn: " +
                     std::to_string(c->Slot()) + " size " + std::to_string(size) + "\r\n" +
                     DumpUnless(!options_.dumpReceived, payload, size, 64),
                 LogNetwork);
     }
-    std::vector<uint8_t> ack = MakeDatagram({c->remoteId, h.number, DgAcknowledgement, 0});
-    if (diff < 1) {
-        // A repeat: acknowledge it again so the sender moves on.
+    auto acknowledge = [&] {
         try {
-            SendRaw(from, ack);
+            SendRaw(c->remote, Sealed(c, {c->remoteId, h.number, DgAcknowledgement, 0}, sequence));
         } catch (const std::exception& e) {
             LogLineAlways("NET: error in packet confirmation - " + ErrorMessage(e));
         }
-        return;
-    }
-    if (diff > 1) {
-        // One datagram is in flight at a time, so this cannot be the peer's next one.
-        if (NetTraceOn()) {
-            LogLine("NET: packet " + std::to_string(h.number) + " out of order, conn " +
-                        std::to_string(c->Slot()) + " expects " +
-                        std::to_string(static_cast<uint16_t>(c->lastInNumber + 1)),
-                    LogNetwork);
-        }
-        ++stats_.droppedDatagrams;
+    };
+    if (sequence == c->inSequence) {
+        // A repeat: acknowledged again so the sender moves on, but only to the
+        // session's peer (a copy replayed from elsewhere moves nothing).
+        if (fromPeer) acknowledge();
         return;
     }
     std::string fault = c->assembler.Check(payload, size);
     if (!fault.empty()) {
-        if (fromPeer)
-            BreakLink(c, fault, events);
-        else
-            ++stats_.droppedDatagrams;
+        BreakLink(c, fault, events);
         return;
     }
     if (c->inboxBytes > options_.inboxLimit) {
@@ -295,16 +387,19 @@ void TNetwork::HandleData(TConnectionRecord* c, const TDatagramHeader& h, const 
         return;
     }
     if (!fromPeer) {
+        // The peer's new datagram, sealed with the session's key: its address has changed.
         LogLine("NET: remote address changed, conn: " + std::to_string(c->Slot()) +
                 " ip: " + AddressText(from.address) + " port: " + std::to_string(from.port));
-        c->remote = from;
+        if (c->admitted) {
+            Release(c);
+            c->remote = from;
+            Admit(c);
+        } else {
+            c->remote = from;
+        }
     }
-    try {
-        SendRaw(c->remote, ack);
-    } catch (const std::exception& e) {
-        LogLineAlways("NET: error in packet confirmation - " + ErrorMessage(e));
-    }
-    c->lastInNumber = h.number;
+    acknowledge();
+    c->inSequence = sequence;
     if (size == 0) return;  // a keep-alive
     std::vector<std::vector<uint8_t>> messages;
     c->assembler.Feed(payload, size, messages);
@@ -322,25 +417,22 @@ void TNetwork::HandleData(TConnectionRecord* c, const TDatagramHeader& h, const 
     }
 }
 
-void TNetwork::HandleAcknowledgement(TConnectionRecord* c, const TDatagramHeader& h, size_t n,
-                                     TNetAddress from, TEvents& events) {
-    if (!c->LinkUp() || c->remote != from) {
+void TNetwork::HandleAcknowledgement(TConnectionRecord* c, const TDatagramHeader& h,
+                                     const uint8_t* p, size_t n, TNetAddress, TEvents&) {
+    if (!c->LinkUp() || c->out.empty() || c->out.front().number != h.number ||
+        c->out.front().attempts == 0) {
         ++stats_.droppedDatagrams;
-        return;
+        return;  // a repeat of an acknowledgement already taken, or not for what is in flight
     }
-    if (n != DatagramHeaderSize) {
-        BreakLink(c, "acknowledgement of " + std::to_string(n) + " bytes", events);
-        return;
-    }
-    if (c->out.empty() || c->out.front().number != h.number || c->out.front().attempts == 0) {
-        return;  // a repeat of an acknowledgement already taken
-    }
+    // Sealed by the peer: it counts from wherever it comes.
+    if (!OpensEmpty(c, p, n, c->out.front().sequence)) return;
     int64_t now = Now();
     int64_t first = c->out.front().firstSent;
     if (first < now) {
         c->ping = static_cast<float>(now - first) / 1000.0f;
         c->avgPing = c->avgPing * 0.8f + c->ping * 0.2f;
     }
+    c->outBytes -= std::min(c->outBytes, c->out.front().payload.size());
     c->out.pop_front();
     if (NetTraceOn()) {
         LogLine("NET: conn: " + std::to_string(c->Slot()) + ", packet " + std::to_string(h.number) +

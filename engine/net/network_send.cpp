@@ -44,10 +44,12 @@ void TNetwork::QueueMessage(TConnectionRecord* c, const uint8_t* data, size_t le
     uint32_t delayTicks = static_cast<uint32_t>(std::max(delayMs, 0) / 10);
     auto newPacket = [&](uint32_t delay) -> TOutPacket& {
         TOutPacket& p = c->out.emplace_back();
-        p.number = ++c->outNumber;
+        p.sequence = ++c->outSequence;
+        p.number = static_cast<uint16_t>(p.sequence);
         p.timer = tick_ + delay;
         return p;
     };
+    c->outBytes += LengthPrefixSize + length;
     if (c->out.empty()) {
         TOutPacket& p = newPacket(delayTicks);
         if (trace) {
@@ -120,8 +122,8 @@ void TNetwork::SendPass(TEvents& events) {
             return;
         }
         try {
-            SendRaw(c->remote, MakeDatagram({c->remoteId, p.number, DgData, 0}, p.payload.data(),
-                                            p.payload.size()));
+            SendRaw(c->remote, Sealed(c, {c->remoteId, p.number, DgData, 0}, p.sequence,
+                                      p.payload.data(), p.payload.size()));
         } catch (const std::exception& e) {
             // Not sent: due again at the next pass, the attempt not counted.
             --p.attempts;
@@ -174,7 +176,8 @@ void TNetwork::Housekeeping() {
             return;
         }
         TOutPacket& p = c->out.emplace_back();
-        p.number = ++c->outNumber;
+        p.sequence = ++c->outSequence;
+        p.number = static_cast<uint16_t>(p.sequence);
         p.timer = tick_;
         if (NetTraceOn()) {
             LogLine("NET: ping packet " + std::to_string(p.number) + " created for conn " +
@@ -188,31 +191,37 @@ void TNetwork::Housekeeping() {
     }
 }
 
+void TNetwork::SendRequest(TConnectionRecord* c) {
+    TNetAddress to = c->remote;
+    if (to.address == 0) to.address = BroadcastAddress;
+    std::vector<uint8_t> payload(c->ephemeral.publicKey.begin(), c->ephemeral.publicKey.end());
+    payload.insert(payload.end(), c->cookie.begin(), c->cookie.end());
+    LogLine("NET: sending conn " + std::to_string(c->Slot()) + " request to " + To(to) +
+            (c->cookie.empty() ? "" : " with its cookie"));
+    try {
+        SendRaw(to, MakeDatagram({c->localId, c->requestNumber, DgRequest, 0}, payload.data(),
+                                 payload.size()));
+    } catch (const std::exception& e) {
+        LogLineAlways("NET: send error #1: " + ErrorMessage(e));
+    }
+}
+
 void TNetwork::ServeRequestsAndDisconnects() {
     ForEachUsed(0, ConnectionSlots, [&](int slot) {
         TConnectionRecord* c = table_[slot].get();
         if (c->state == ConnWanted) {
-            TNetAddress to = c->remote;
-            if (to.address == 0) to.address = BroadcastAddress;
-            LogLine("NET: sending conn " + std::to_string(slot) + " request to " + To(to));
-            try {
-                SendRaw(to, MakeDatagram({c->localId, c->requestNumber, DgRequest, 0}));
-            } catch (const std::exception& e) {
-                LogLineAlways("NET: send error #1: " + ErrorMessage(e));
-            }
+            SendRequest(c);
             c->state = ConnRequested;
         } else if (c->state == ConnDisconnectWanted) {
             LogLine("NET: sending conn " + std::to_string(slot) + " disconnect to " +
                     To(c->remote));
-            try {
-                SendRaw(c->remote, MakeDatagram({c->remoteId, 0, DgDisconnect, 0}));
-            } catch (const std::exception& e) {
-                LogLineAlways("Error in disconnection: " + ErrorMessage(e));
-            }
+            SendDisconnect(c);
             c->state = ConnDisconnected;
             FreeAll(c);
+            Release(c);
             if (c->accept) {
                 c->state = ConnIdle;
+                SetListening(c, true);
                 LogLine("Disconnected, ready to accept");
             }
             if (c->freeAfterDisconnect) Destroy(c);

@@ -283,6 +283,11 @@ void THeadlessPlayer::StartDuel() {
 void THeadlessPlayer::PlayDuel() {
     if (duel_.Winner >= 0) return EndDuel(duel_.Winner, "win");
     if (duel_.CurPlayer == local_) {
+        if (options_.giveUpAfterMoves > 0 &&
+            static_cast<int>(moves_.size()) >= options_.giveUpAfterMoves) {
+            client_.SendSurrender();
+            return EndDuel(1 - local_, "stalemate");
+        }
         if (!choosing_) {
             chooser_->Start(duel_);
             choosing_ = true;

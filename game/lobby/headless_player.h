@@ -69,6 +69,9 @@ struct THeadlessOptions {
     int64_t proposeEveryMs = 2000;  // a proposal not taken up is made again
     int64_t connectWaitMs = 5200;
     bool seek = true;  // look for an opponent once in the lobby (see Seek)
+    // A duel that has gone on this long is a stalemate: the player gives it
+    // up at its next turn. 0: never.
+    int giveUpAfterMoves = 0;
 };
 
 // One finished duel, seen from this player.
@@ -78,7 +81,7 @@ struct TPlayedDuel {
     int localPlayer = 0;  // 0: moved first
     int winner = -1;      // player index in the dealt order
     bool won = false;
-    std::string reason;        // "win", "surrender", "timeout", "illegal move"
+    std::string reason;        // "win", "surrender", "timeout", "illegal move", "stalemate"
     std::vector<TMove> moves;  // every move, slots in the dealt orientation
 };
 

@@ -207,16 +207,28 @@ bool TLobbyClient::StartConnect() {
     }
     // An address without a port means the lobby's own port.
     if (peer.port == 0) peer.port = LobbyServerPort;
+    std::optional<TServerPublicKey> key;
+    {
+        TLockGuard guard(lock_);
+        key = serverKey_;
+    }
+    if (!key) {
+        // Without the server's key no session can be sealed: nothing is sent.
+        state_ = psNoAddress;
+        ShowNow("Error: server.cfg holds no key of the server");
+        return false;
+    }
     state_ = psConnecting;
     TLockGuard guard(lock_);
     peer_ = peer;
-    connection_->Connect(peer);
+    connection_->Connect(peer, *key);
     return true;
 }
 
 void TLobbyClient::RepeatConnect() {
     TLockGuard guard(lock_);
-    if (connection_ && !connection_->Connected()) connection_->Connect(peer_);
+    if (connection_ && !connection_->Connected() && serverKey_)
+        connection_->Connect(peer_, *serverKey_);
 }
 
 void TLobbyClient::GiveUpConnect() {
@@ -281,8 +293,7 @@ bool TLobbyClient::BuildLogin(const std::string& login, const std::string& passw
     }
     TLoginRecord r;
     r.login = login.substr(0, MaxLoginLength);
-    r.digest = PasswordDigest(password);
-    r.block = EncryptPasswordBlock(password, *key);
+    r.block = PasswordBlock(password);
     {
         TLockGuard guard(lock_);
         r.lookupDigest = options_.lookupDigest;
@@ -390,7 +401,6 @@ bool TLobbyClient::BuildNewAccount(const TNewAccountFields& f, std::vector<uint8
     }
     TNewAccountRecord r;
     r.login = f.login.substr(0, MaxLoginLength);
-    r.digest = PasswordDigest(f.password);
     r.portrait = static_cast<uint8_t>(std::clamp(f.portrait, 0, 255));
     r.email = f.email;
     r.fullName = f.fullName;
@@ -403,7 +413,7 @@ bool TLobbyClient::BuildNewAccount(const TNewAccountFields& f, std::vector<uint8
         r.age = 0;
     }
     r.location = f.location;
-    r.block = EncryptPasswordBlock(f.password, *key);
+    r.block = PasswordBlock(f.password);
     auto record = EncodeNewAccountRecord(r);
     message.assign(1, lobby_msg::NewAccount);
     message.insert(message.end(), record.begin(), record.end());

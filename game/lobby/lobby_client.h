@@ -252,8 +252,8 @@ private:
     bool BuildNewAccount(const TNewAccountFields& fields, std::vector<uint8_t>& message);
     void SendBuiltNewAccount(const std::string& login, const std::vector<uint8_t>& message);
     void ReadServerConfig();
-    // The login and new-account messages carry the password's digest and
-    // block: they go out with SendPrivate, so no log ever shows them.
+    // The login and new-account messages carry the password: they go out
+    // with SendPrivate, so no log ever shows them.
     void Send(const std::vector<uint8_t>& message, TSendFlags flags = SendNormal);
     void SendProposalMessage(uint8_t type, uint8_t kind, int32_t id);
     // Under the lock: queue an event or a box for after the lock.

@@ -24,6 +24,10 @@ std::string LobbyErrorText(uint8_t code) {
             return "The server is busy, try again in a minute";
         case leNotLoggedIn:
             return "Not logged in";
+        case leTooManyTries:
+            return "Too many failed logins: wait a moment and try again";
+        case leTooManyAccounts:
+            return "Too many new accounts from your address: try again later";
         case lePlayerOffline:
             return "This player is not online";
         case lePlayerBusy:
@@ -70,16 +74,45 @@ bool LevelsClose(int32_t a, int32_t b) {
     return lo + 3 >= hi || (lo + 10 >= hi && 2 * lo >= hi);
 }
 
+namespace {
+
+// Whether the bytes are UTF-8 with at least one character of more than one byte.
+bool IsMultiByteUtf8(const std::string& s) {
+    bool multi = false;
+    for (size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        multi = multi || n > 1;
+        i += n;
+    }
+    return multi;
+}
+
+}  // namespace
+
+std::string CutText(const std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    size_t cut = maxBytes;
+    if (IsMultiByteUtf8(text)) {
+        // Back to the first byte of the character that would be split.
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+    }
+    return text.substr(0, cut);
+}
+
 std::string CleanChatText(const std::string& text) {
     std::string out;
-    out.reserve(std::min(text.size(), MaxChatText));
+    out.reserve(text.size());
     for (char c : text) {
         auto b = static_cast<unsigned char>(c);
         if (b < 32 || b == 127) continue;
-        if (out.size() == MaxChatText) break;
         out.push_back(c);
     }
-    return out;
+    return CutText(out, MaxChatText);
 }
 
 }  // namespace orv

@@ -85,6 +85,8 @@ enum TLobbyError : uint8_t {
     leDataMismatch = 7,
     leBusy = 8,
     leNotLoggedIn = 9,
+    leTooManyTries = 12,     // failed logins: the account or the address waits a while
+    leTooManyAccounts = 13,  // the address has made its new accounts for the hour
     lePlayerOffline = 20,
     lePlayerBusy = 21,
     leNoProposal = 22,
@@ -113,7 +115,10 @@ bool IsValidPassword(const std::string& s);
 bool LevelsClose(int32_t a, int32_t b);
 
 // Chat text as the server passes it on: control bytes (below 32 and 127)
-// removed, cut to MaxChatText bytes.
+// removed, cut to MaxChatText bytes (CutText).
 std::string CleanChatText(const std::string& text);
+// The text cut to at most maxBytes; a text in UTF-8 is cut before a whole
+// character, never inside one (other texts have one byte a character).
+std::string CutText(const std::string& text, size_t maxBytes);
 
 }  // namespace orv

@@ -1,82 +1,15 @@
 #include "game/lobby/protocol_password.h"
 
-#include <gmp.h>
 #include <sodium.h>
 
 #include <cctype>
 #include <cstring>
 #include <sstream>
-#include <vector>
 
 #include "engine/core/exceptions.h"
-#include "engine/platform/net/os_random.h"
 
 namespace orv {
 namespace {
-
-constexpr uint32_t DigestSeed = 0x2D4F5256u;
-constexpr uint32_t DigestMultiplier = 0x9E3779B1u;
-constexpr unsigned long PublicExponent = 65537;
-
-// An mpz_t that frees itself.
-class TBig {
-public:
-    TBig() { mpz_init(v_); }
-    explicit TBig(const TKeyNumber& n) : TBig() { Import(n.data(), n.size()); }
-    ~TBig() { mpz_clear(v_); }
-    TBig(const TBig&) = delete;
-    TBig& operator=(const TBig&) = delete;
-
-    mpz_ptr get() { return v_; }
-    mpz_srcptr get() const { return v_; }
-    void Import(const uint8_t* bytes, size_t n) { mpz_import(v_, n, -1, 1, 0, 0, bytes); }
-    // Least significant byte first into n bytes; false when it does not fit.
-    bool Export(uint8_t* out, size_t n) const {
-        if (mpz_sgn(v_) < 0 || (mpz_sizeinbase(v_, 2) + 7) / 8 > n) return false;
-        std::memset(out, 0, n);
-        size_t count = 0;
-        mpz_export(out, &count, -1, 1, 0, 0, v_);
-        return true;
-    }
-    TKeyNumber Number() const {
-        TKeyNumber n{};
-        if (!Export(n.data(), n.size())) throw EError("Key number out of range");
-        return n;
-    }
-    std::string Hex() const {
-        std::vector<char> buf(mpz_sizeinbase(v_, 16) + 2);
-        mpz_get_str(buf.data(), 16, v_);
-        std::string s(buf.data());
-        for (char& c : s)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    }
-    bool SetHex(const std::string& s) {
-        if (s.empty() || s.size() > 64) return false;
-        for (char c : s)
-            if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-        return mpz_set_str(v_, s.c_str(), 16) == 0;
-    }
-
-private:
-    mpz_t v_;
-};
-
-void RandomOddNumber(TBig& out, size_t bytes) {
-    std::vector<uint8_t> r(bytes);
-    OsRandomBytes(r.data(), r.size());
-    r.back() |= 0xC0;  // the top two bits: the product of two has its top bit set
-    r.front() |= 1;
-    out.Import(r.data(), r.size());
-}
-
-// Sound public values: an odd modulus of 249..256 bits (so that every block
-// number lies below it) and an odd exponent of at least 3.
-bool SoundPublicKey(const TBig& e, const TBig& n) {
-    size_t bits = mpz_sizeinbase(n.get(), 2);
-    return mpz_odd_p(n.get()) && bits > 248 && bits <= 256 && mpz_odd_p(e.get()) &&
-           mpz_cmp_ui(e.get(), 3) >= 0 && mpz_cmp(e.get(), n.get()) < 0;
-}
 
 std::vector<std::string> Words(const std::string& text) {
     std::istringstream in(text);
@@ -87,6 +20,12 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
+std::string Lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 void EnsureSodium() {
     static const int ready = sodium_init();
     if (ready < 0) throw EError("libsodium cannot start");
@@ -94,113 +33,52 @@ void EnsureSodium() {
 
 }  // namespace
 
-uint32_t PasswordDigest(const std::string& password) {
-    uint32_t h = DigestSeed;
-    for (char c : password) {
-        h = ((h << 5) | (h >> 27)) ^ static_cast<uint8_t>(c);
-        h *= DigestMultiplier;
-    }
-    return h;
-}
-
-TServerPrivateKey GenerateServerKey() {
-    TBig e, p, q, n, p1, q1, lambda, d, g;
-    mpz_set_ui(e.get(), PublicExponent);
-    for (;;) {
-        RandomOddNumber(p, 16);
-        RandomOddNumber(q, 16);
-        mpz_nextprime(p.get(), p.get());
-        mpz_nextprime(q.get(), q.get());
-        if (mpz_cmp(p.get(), q.get()) == 0) continue;
-        mpz_mul(n.get(), p.get(), q.get());
-        if (mpz_sizeinbase(n.get(), 2) != 256) continue;
-        mpz_sub_ui(p1.get(), p.get(), 1);
-        mpz_sub_ui(q1.get(), q.get(), 1);
-        mpz_lcm(lambda.get(), p1.get(), q1.get());
-        mpz_gcd(g.get(), e.get(), lambda.get());
-        if (mpz_cmp_ui(g.get(), 1) != 0) continue;
-        if (mpz_invert(d.get(), e.get(), lambda.get()) == 0) continue;
-        break;
-    }
-    TServerPrivateKey key;
-    key.publicKey.exponent = e.Number();
-    key.publicKey.modulus = n.Number();
-    key.privateExponent = d.Number();
-    return key;
+TServerKeyPair GenerateServerKey() {
+    return GenerateKeyPair();
 }
 
 std::string PublicKeyText(const TServerPublicKey& key) {
-    return "key " + TBig(key.exponent).Hex() + " " + TBig(key.modulus).Hex();
+    return "key " + KeyHex(key.data());
 }
 
 std::optional<TServerPublicKey> ParsePublicKeyText(const std::string& text) {
     std::vector<std::string> w = Words(text);
-    if (w.size() != 3) return std::nullopt;
-    for (char& c : w[0])
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    TBig e, n;
-    if (w[0] != "key" || !e.SetHex(w[1]) || !n.SetHex(w[2]) || !SoundPublicKey(e, n))
+    TServerPublicKey key{};
+    if (w.size() != 2 || Lower(w[0]) != "key" || !ParseKeyHex(w[1], key.data()))
         return std::nullopt;
-    return TServerPublicKey{e.Number(), n.Number()};
-}
-
-std::string PrivateKeyText(const TServerPrivateKey& key) {
-    return TBig(key.publicKey.exponent).Hex() + " " + TBig(key.publicKey.modulus).Hex() + " " +
-           TBig(key.privateExponent).Hex();
-}
-
-std::optional<TServerPrivateKey> ParsePrivateKeyText(const std::string& text) {
-    std::vector<std::string> w = Words(text);
-    if (w.size() != 3) return std::nullopt;
-    TBig e, n, d;
-    if (!e.SetHex(w[0]) || !n.SetHex(w[1]) || !d.SetHex(w[2]) || !SoundPublicKey(e, n) ||
-        mpz_sgn(d.get()) <= 0)
-        return std::nullopt;
-    TServerPrivateKey key;
-    key.publicKey = {e.Number(), n.Number()};
-    key.privateExponent = d.Number();
     return key;
 }
 
-TPasswordBlock EncryptPasswordBlock(const std::string& password, const TServerPublicKey& key) {
+std::string PrivateKeyText(const TServerKeyPair& key) {
+    return "x25519 " + KeyHex(key.secretKey.data()) + " " + KeyHex(key.publicKey.data());
+}
+
+std::optional<TServerKeyPair> ParsePrivateKeyText(const std::string& text) {
+    std::vector<std::string> w = Words(text);
+    TSecretKey secret;
+    TPublicKey given{};
+    if (w.size() != 3 || Lower(w[0]) != "x25519" || !ParseKeyHex(w[1], secret.data()) ||
+        !ParseKeyHex(w[2], given.data()))
+        return std::nullopt;
+    TServerKeyPair pair = KeyPairFromSecret(secret);
+    if (pair.publicKey != given) return std::nullopt;
+    return pair;
+}
+
+TPasswordBlock PasswordBlock(const std::string& password) {
     if (password.size() >= 31) throw EError("Too long string!");
-    TBig e(key.exponent), n(key.modulus);
-    if (!SoundPublicKey(e, n)) throw EError("The server key is not a usable key");
-    uint8_t plain[32] = {};
-    std::memcpy(plain, password.data(), password.size());
-    plain[password.size()] = 0;
-    size_t randomFrom = password.size() + 1;
-    if (randomFrom < 31) OsRandomBytes(plain + randomFrom, 31 - randomFrom);
-    plain[31] = 0;
-    TBig m, c;
-    m.Import(plain, sizeof plain);
-    sodium_memzero(plain, sizeof plain);
-    mpz_powm_sec(c.get(), m.get(), e.get(), n.get());
-    mpz_set_ui(m.get(), 0);
     TPasswordBlock block{};
-    c.Export(block.data(), block.size());
+    std::memcpy(block.data(), password.data(), password.size());
     return block;
 }
 
-std::optional<std::string> DecryptPasswordBlock(const TPasswordBlock& block,
-                                                const TServerPrivateKey& key) {
-    TBig c, n(key.publicKey.modulus), d(key.privateExponent), m;
-    c.Import(block.data(), block.size());
-    if (mpz_cmp(c.get(), n.get()) >= 0 || mpz_sgn(d.get()) <= 0 || !mpz_odd_p(n.get()))
-        return std::nullopt;
-    mpz_powm_sec(m.get(), c.get(), d.get(), n.get());
-    uint8_t plain[32] = {};
-    bool fits = m.Export(plain, sizeof plain);
-    mpz_set_ui(m.get(), 0);
-    std::optional<std::string> password;
-    if (fits && plain[31] == 0) {
-        const void* end = std::memchr(plain, 0, 31);
-        if (end)
-            password = std::string(reinterpret_cast<const char*>(plain),
-                                   static_cast<const uint8_t*>(end) - plain);
-    }
-    sodium_memzero(plain, sizeof plain);
-    return password;
+std::optional<std::string> PasswordFromBlock(const TPasswordBlock& block) {
+    const void* zero = std::memchr(block.data(), 0, 31);
+    if (!zero) return std::nullopt;
+    size_t n = static_cast<const uint8_t*>(zero) - block.data();
+    for (size_t i = n; i < block.size(); ++i)
+        if (block[i] != 0) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(block.data()), n);
 }
 
 TLookupDigest LookupTableDigest(const std::vector<uint8_t>& table) {

@@ -12,11 +12,11 @@ constexpr size_t PiId = 0, PiLogin = 4, PiPortrait = 20, PiEmail = 24, PiFullNam
 constexpr size_t PrPortrait = 0, PrEmail = 4, PrFullName = 36, PrAge = 68, PrLocation = 72,
                  PrAbout = 104;
 // Login record offsets.
-constexpr size_t LrMarker = 0, LrProtocol = 1, LrLogin = 2, LrDigest = 18, LrMarker16 = 54,
-                 LrBlock = 60, LrLookup = 92, LrVersion = 140;
+constexpr size_t LrMarker = 0, LrProtocol = 1, LrLogin = 2, LrMarker16 = 54, LrBlock = 60,
+                 LrLookup = 92, LrVersion = 140;
 // New-account record offsets.
-constexpr size_t NaLogin = 0, NaDigest = 16, NaPortrait = 20, NaEmail = 25, NaFullName = 57,
-                 NaAge = 89, NaLocation = 93, NaBlock = 193;
+constexpr size_t NaLogin = 0, NaPortrait = 20, NaEmail = 25, NaFullName = 57, NaAge = 89,
+                 NaLocation = 93, NaBlock = 193;
 
 uint32_t GetU32(const uint8_t* in) {
     return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 |
@@ -142,7 +142,6 @@ std::array<uint8_t, LoginRecordSize> EncodeLoginRecord(const TLoginRecord& r) {
     out[LrMarker] = LoginMarker;
     out[LrProtocol] = ProtocolNumber;
     PutShortString(&out[LrLogin], 15, r.login);
-    PutU32(&out[LrDigest], r.digest);
     out[LrMarker16] = LoginMarker;
     out[LrMarker16 + 1] = 0;
     std::memcpy(&out[LrBlock], r.block.data(), r.block.size());
@@ -160,7 +159,6 @@ bool DecodeLoginRecord(const uint8_t* in, TLoginRecord& r) {
         plain[LrMarker16] != LoginMarker || plain[LrMarker16 + 1] != 0)
         return false;
     r.login = GetShortString(&plain[LrLogin], 15);
-    r.digest = GetU32(&plain[LrDigest]);
     std::memcpy(r.block.data(), &plain[LrBlock], r.block.size());
     std::memcpy(r.lookupDigest.data(), &plain[LrLookup], r.lookupDigest.size());
     r.version = GetShortString(&plain[LrVersion], 9);
@@ -170,7 +168,6 @@ bool DecodeLoginRecord(const uint8_t* in, TLoginRecord& r) {
 std::array<uint8_t, NewAccountRecordSize> EncodeNewAccountRecord(const TNewAccountRecord& r) {
     std::array<uint8_t, NewAccountRecordSize> out{};
     PutShortString(&out[NaLogin], 15, r.login);
-    PutU32(&out[NaDigest], r.digest);
     out[NaPortrait] = r.portrait;
     PutShortString(&out[NaEmail], 31, r.email);
     PutShortString(&out[NaFullName], 31, r.fullName);
@@ -183,7 +180,6 @@ std::array<uint8_t, NewAccountRecordSize> EncodeNewAccountRecord(const TNewAccou
 TNewAccountRecord DecodeNewAccountRecord(const uint8_t* in) {
     TNewAccountRecord r;
     r.login = GetShortString(in + NaLogin, 15);
-    r.digest = GetU32(in + NaDigest);
     r.portrait = in[NaPortrait];
     r.email = GetShortString(in + NaEmail, 31);
     r.fullName = GetShortString(in + NaFullName, 31);

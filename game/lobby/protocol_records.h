@@ -1,7 +1,8 @@
 // The fixed records of the lobby protocol, written and read at their offsets:
 // the 25-byte player record of the lists, the 293-byte player info, the
-// 168-byte profile, the 150-byte login record (scrambled on the wire) and the
-// 225-byte new-account record. Short strings read from outside are clamped to
+// 168-byte profile, the 150-byte login record (scrambled) and the 225-byte
+// new-account record, both of which carry the password block and travel only
+// inside a sealed session. Short strings read from outside are clamped to
 // their width. Used by the lobby client and the lobby server.
 #pragma once
 
@@ -64,9 +65,8 @@ using TPasswordBlock = std::array<uint8_t, 32>;
 using TLookupDigest = std::array<uint8_t, 16>;
 
 struct TLoginRecord {
-    std::string login;  // cut to 15
-    uint32_t digest = 0;
-    TPasswordBlock block{};
+    std::string login;       // cut to 15
+    TPasswordBlock block{};  // the password (PasswordBlock)
     TLookupDigest lookupDigest{};
     std::string version = ClientVersion;  // width 9
 };
@@ -78,12 +78,11 @@ bool DecodeLoginRecord(const uint8_t* in, TLoginRecord& r);
 
 struct TNewAccountRecord {
     std::string login;  // cut to 15
-    uint32_t digest = 0;
     uint8_t portrait = 1;
     std::string email, fullName;  // 31 each
     int32_t age = 0;
     std::string location;    // 31
-    TPasswordBlock block{};  // at offset 193
+    TPasswordBlock block{};  // the password, at offset 193
 };
 std::array<uint8_t, NewAccountRecordSize> EncodeNewAccountRecord(const TNewAccountRecord& r);
 TNewAccountRecord DecodeNewAccountRecord(const uint8_t* in);  // 225 bytes

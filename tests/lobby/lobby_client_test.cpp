@@ -20,8 +20,8 @@
 namespace orv::test {
 namespace {
 
-const TServerPrivateKey& Key() {
-    static const TServerPrivateKey key = GenerateServerKey();
+const TServerKeyPair& Key() {
+    static const TServerKeyPair key = GenerateServerKey();
     return key;
 }
 
@@ -66,6 +66,7 @@ public:
         TNetworkOptions so;
         so.clock = [this] { return now; };
         so.acceptIncoming = true;
+        so.identity = Key();
         so.listener = [this](const TNetEvent& e) {
             if (e.kind == TNetEventKind::Connected) serverConn = e.connection;
             if (e.kind == TNetEventKind::Message)
@@ -488,20 +489,27 @@ TEST(LobbyClient, ServerCfgNamesTheServerAndItsKey) {
         bool keyKnown;
     };
     for (const Case& c : {Case{"10.0.0.5:4996\n" + PublicKeyText(Key().publicKey) + "\n", true},
-                          Case{"10.0.0.5\n", false}}) {
+                          Case{"10.0.0.5\n", false}, Case{"10.0.0.5\nkey 10001 C0FFEE\n", false}}) {
         SCOPED_TRACE(c.text);
         WriteFile(dir + "/server.cfg", c.text);
         TLobbyClientOptions o;
         o.serverConfigPath = dir + "/server.cfg";
         TClientHarness h(o, false);
-        ASSERT_TRUE(h.Connect());
+        // Without the key no session can be sealed: nothing goes out.
+        EXPECT_EQ(h.Connect(), c.keyKnown);
         EXPECT_EQ(h.client->ServerAddress(), c.text.substr(0, c.text.find('\n')));
-        EXPECT_EQ(h.client->SendLogin("Ann", "secret1"), c.keyKnown);
+        if (c.keyKnown) {
+            EXPECT_TRUE(h.client->SendLogin("Ann", "secret1"));
+        } else {
+            EXPECT_EQ(h.boxes.back(), "Error: server.cfg holds no key of the server");
+            EXPECT_EQ(h.net->Stats().sentDatagrams, 0u);
+        }
     }
     // No file: the default server.
     TLobbyClientOptions o;
     o.serverConfigPath = dir + "/missing.cfg";
     o.defaultServer = "10.0.0.5:4996";
+    o.serverKey = Key().publicKey;
     TClientHarness h(o, false);
     ASSERT_TRUE(h.Connect());
     EXPECT_EQ(h.client->ServerAddress(), "10.0.0.5:4996");

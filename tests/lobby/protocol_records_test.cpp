@@ -26,7 +26,6 @@ TEST(ProtocolRecords, ShortStringsAreCutAndClampedToTheirWidth) {
 TEST(ProtocolRecords, LoginRecordLayoutUnderTheScrambling) {
     TLoginRecord r;
     r.login = "Ann";
-    r.digest = 0x11223344;
     for (size_t i = 0; i < r.block.size(); ++i)
         r.block[i] = static_cast<uint8_t>(i + 1);
     r.lookupDigest.fill(0xAB);
@@ -38,16 +37,14 @@ TEST(ProtocolRecords, LoginRecordLayoutUnderTheScrambling) {
         size_t offset;
         uint8_t value;
     };
-    for (Case c :
-         {Case{0, 90}, Case{1, 220}, Case{2, 3}, Case{3, 'A'}, Case{18, 0x44}, Case{21, 0x11},
-          Case{54, 90}, Case{55, 0}, Case{60, 1}, Case{91, 32}, Case{92, 0xAB}, Case{107, 0xAB},
-          Case{108, 0}, Case{140, 3}, Case{141, '0'}, Case{143, '9'}}) {
+    for (Case c : {Case{0, 90}, Case{1, 220}, Case{2, 3}, Case{3, 'A'}, Case{18, 0}, Case{21, 0},
+                   Case{54, 90}, Case{55, 0}, Case{60, 1}, Case{91, 32}, Case{92, 0xAB},
+                   Case{107, 0xAB}, Case{108, 0}, Case{140, 3}, Case{141, '0'}, Case{143, '9'}}) {
         EXPECT_EQ(plain[c.offset], c.value) << "offset " << c.offset;
     }
     TLoginRecord back;
     ASSERT_TRUE(DecodeLoginRecord(wire.data(), back));
     EXPECT_EQ(back.login, "Ann");
-    EXPECT_EQ(back.digest, r.digest);
     EXPECT_EQ(back.block, r.block);
     EXPECT_EQ(back.lookupDigest, r.lookupDigest);
     EXPECT_EQ(back.version, "0.9");
@@ -58,7 +55,6 @@ TEST(ProtocolRecords, LoginRecordLayoutUnderTheScrambling) {
 TEST(ProtocolRecords, NewAccountRecordCarriesTheBlockAt193) {
     TNewAccountRecord r;
     r.login = "Bob";
-    r.digest = 7;
     r.portrait = 4;
     r.email = "bob@example.org";
     r.fullName = "Bob";
@@ -66,7 +62,7 @@ TEST(ProtocolRecords, NewAccountRecordCarriesTheBlockAt193) {
     r.location = "Here";
     r.block.fill(0x5A);
     auto bytes = EncodeNewAccountRecord(r);
-    EXPECT_EQ(bytes[16], 7);
+    EXPECT_EQ(bytes[16], 0);
     EXPECT_EQ(bytes[20], 4);
     EXPECT_EQ(bytes[25], 15);  // e-mail length
     EXPECT_EQ(bytes[89], 33);

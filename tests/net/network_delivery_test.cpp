@@ -105,8 +105,8 @@ struct TDataTap {
 void TapClientData(TNetHarness& h, TDataTap& tap) {
     TNetAddress client = h.client.address;
     h.wire.SetFilter([&h, &tap, client](TMemoryDatagram& d) {
-        if (d.from == client && d.data.size() >= 8 && d.data[6] == DgData) {
-            tap.sizes.push_back(d.data.size() - 8);
+        if (d.from == client && d.data.size() >= SealedEmptySize && d.data[6] == DgData) {
+            tap.sizes.push_back(d.data.size() - SealedEmptySize);  // the payload, unsealed
             tap.ticks.push_back(h.client.net->LoopTick());
         }
         return true;
@@ -230,17 +230,13 @@ TEST(SendPass, ABusyLinkDoesNotStarveTheOthersWhenTheBudgetRunsOut) {
     TNetHarness h;
     // A server whose budget ends every pass after one datagram.
     TNetworkOptions o;
-    o.clock = [&h] { return h.now; };
-    o.listener = [&h](const TNetEvent& e) { h.server.events.push_back(e); };
-    o.acceptIncoming = true;
     o.sendBudget = 1;
     h.server.net.reset();
-    h.server.net = std::make_unique<TNetwork>(o);
-    h.server.net->Open(h.wire.Open(h.server.address.address, TNetHarness::ServerPort));
+    h.Make(h.server, h.server.address.address, TNetHarness::ServerPort, true, true, o);
     std::vector<TConnectionId> clients;
     for (int i = 0; i < 3; ++i) {
         clients.push_back(h.client.net->CreateConnection(false));
-        h.client.net->Connect(clients.back(), h.server.address);
+        h.client.net->Connect(clients.back(), h.server.address, h.key.publicKey);
     }
     h.Loop(5);
     ASSERT_EQ(h.server.Count(TNetEventKind::Connected), 3);
@@ -252,6 +248,45 @@ TEST(SendPass, ABusyLinkDoesNotStarveTheOthersWhenTheBudgetRunsOut) {
     h.Loop(60);
     for (TConnectionId c : clients)
         EXPECT_GE(h.client.net->Info(c)->inboxMessages, 10u);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(SendQueue, APeerThatTakesNothingInIsCutOffAtTheCap) {
+    TNetHarness h;
+    TNetworkOptions o;
+    o.sendQueueLimit = 10000;
+    h.server.net.reset();
+    h.Make(h.server, h.server.address.address, TNetHarness::ServerPort, true, true, o);
+    TConnectionId c = h.client.net->CreateConnection(false);
+    h.client.net->Connect(c, h.server.address, h.key.publicKey);
+    h.Loop(4);
+    ASSERT_EQ(h.server.Count(TNetEventKind::Connected), 1);
+    TConnectionId s = h.server.events[0].connection;
+    // The client acknowledges nothing from now on.
+    h.wire.SetFilter([&](TMemoryDatagram& d) { return d.from != h.client.address; });
+    std::vector<uint8_t> m(996, 7);  // 1000 bytes queued with the prefix
+    int queued = 0;
+    try {
+        for (; queued < 100; ++queued) {
+            h.server.net->SendData(s, m.data(), m.size(), 0);
+            h.Loop(1);
+        }
+    } catch (const EWarning&) {
+    }
+    EXPECT_EQ(queued, 10);  // the eleventh would pass 10000 bytes
+    EXPECT_FALSE(h.server.net->IsConnected(s));
+    h.Loop(1);
+    EXPECT_EQ(h.server.Count(TNetEventKind::Broken, s), 1);
+    EXPECT_EQ(h.server.net->Stats().fullQueues, 1u);
+    // Nothing more is taken for it.
+    EXPECT_THROW(h.server.net->SendData(s, m.data(), m.size(), 0), EWarning);
+    EXPECT_EQ(h.server.net->Info(s)->queuedBytes, 0u);
+    h.wire.SetFilter({});
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Datagrams that are wrong in every way a peer or a stranger can make them:
-// ignored, or the link is broken with a log line; never a crash or a huge
-// allocation. Also numbering: repeats and the wrap of the 16-bit number.
+// dropped without a reply unless they open with the session's key, and a
+// sealed stream that breaks the rules breaks the link; never a crash or a
+// huge allocation. Also numbering: repeats and the wrap of the 16-bit number
+// into the session's sequence, and the address that moves with a session.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "engine/net/datagram.h"
 #include "net_harness.h"
@@ -10,6 +14,7 @@ namespace orv {
 namespace {
 
 using test::TNetHarness;
+using test::TRawPeer;
 
 std::vector<uint8_t> Stream(std::initializer_list<uint32_t> lengths) {
     std::vector<uint8_t> out;
@@ -23,139 +28,188 @@ std::vector<uint8_t> Stream(std::initializer_list<uint32_t> lengths) {
 }
 
 TEST(Malformed, EachKindIsIgnoredOrBreaksTheLink) {
-    enum TFrom { Peer, Stranger };
+    // What reaches the server on the peer's session. Only what opens with the
+    // session's key is the peer's: a sealed stream that breaks the rules
+    // breaks the link; anything else is dropped without a reply.
+    using TMake = std::function<std::vector<uint8_t>(TRawPeer&)>;
+    auto sealed = [](std::vector<uint8_t> plain) {
+        return TMake([plain](TRawPeer& p) { return p.Sealed(DgData, 1, plain); });
+    };
+    auto raw = [](uint8_t kind, std::vector<uint8_t> payload, uint16_t number = 1) {
+        return TMake([=](TRawPeer& p) {
+            return MakeDatagram({p.remoteId, number, kind, 0}, payload.data(), payload.size());
+        });
+    };
+    std::vector<uint8_t> cut = Stream({1, 0});
+    cut.resize(6);
     struct Case {
         const char* what;
-        TFrom from;
-        uint8_t kind;
-        int numberShift;  // from the next expected data number
-        std::vector<uint8_t> payload;
-        size_t cut = SIZE_MAX;  // total length, when shorter than the header
-        uint32_t idXor = 0;     // changes the session id
+        TMake make;
+        bool fromStranger;
         bool breaks;
         int delivered;
     } cases[] = {
-        {"7 bytes", Peer, DgData, 0, {}, 7, 0, false, 0},
-        {"kind 0", Peer, 0, 0, {}, SIZE_MAX, 0, false, 0},
-        {"kind 7", Peer, 7, 0, {}, SIZE_MAX, 0, false, 0},
-        {"request with a payload", Peer, DgRequest, 0, {1}, SIZE_MAX, 0, false, 0},
-        {"sound data", Peer, DgData, 0, Stream({3}), SIZE_MAX, 0, false, 1},
-        {"data over 1400 bytes", Peer, DgData, 0, std::vector<uint8_t>(1401), SIZE_MAX, 0, true, 0},
-        {"length prefix cut", Peer, DgData, 0, {2, 0}, SIZE_MAX, 0, true, 0},
-        {"prefix cut after a message", Peer, DgData, 0, Stream({1, 0}), 14, 0, true, 0},
-        {"length over 30000", Peer, DgData, 0, Stream({30001}), SIZE_MAX, 0, true, 0},
-        {"length 4 GB", Peer, DgData, 0, Stream({0xFFFFFFFF}), SIZE_MAX, 0, true, 0},
-        {"ack with a payload", Peer, DgAcknowledgement, 0, {0, 0, 0, 0}, SIZE_MAX, 0, true, 0},
-        {"disconnect with a payload", Peer, DgDisconnect, 0, {0}, SIZE_MAX, 0, true, 0},
-        {"data out of order", Peer, DgData, 1, Stream({3}), SIZE_MAX, 0, false, 0},
-        {"data for another session", Peer, DgData, 0, Stream({3}), SIZE_MAX, 0x1000, false, 0},
-        {"garbage from a stranger", Stranger, DgData, 0, {2, 0}, SIZE_MAX, 0, false, 0},
-        {"acceptance while connected", Peer, DgAcceptance, 0, {0, 0, 0, 0}, SIZE_MAX, 0, false, 0},
-        {"rejection while connected", Peer, DgRejection, 0, {}, SIZE_MAX, 0, false, 0},
+        {"7 bytes", [](TRawPeer&) { return std::vector<uint8_t>(7, 5); }, false, false, 0},
+        {"kind 0", raw(0, {}), false, false, 0},
+        {"kind 8", raw(8, {}), false, false, 0},
+        {"request with a payload of 1", raw(DgRequest, {1}), false, false, 0},
+        {"sound data", sealed(Stream({3})), false, false, 1},
+        {"data unsealed", raw(DgData, Stream({3})), false, false, 0},
+        {"data with a changed byte",
+         [](TRawPeer& p) {
+             std::vector<uint8_t> d = p.Sealed(DgData, 1, Stream({3}));
+             d.back() ^= 1;
+             return d;
+         },
+         false, false, 0},
+        {"data over 1400 bytes", sealed(std::vector<uint8_t>(1401)), false, false, 0},
+        {"length prefix cut", sealed({2, 0}), false, true, 0},
+        {"prefix cut after a message", sealed(cut), false, true, 0},
+        {"length over 30000", sealed(Stream({30001})), false, true, 0},
+        {"length 4 GB", sealed(Stream({0xFFFFFFFF})), false, true, 0},
+        {"data out of order", [](TRawPeer& p) { return p.Sealed(DgData, 2, Stream({3})); }, false,
+         false, 0},
+        {"data for another session",
+         [](TRawPeer& p) {
+             p.remoteId ^= 0x1000;
+             std::vector<uint8_t> d = p.Sealed(DgData, 1, Stream({3}));
+             p.remoteId ^= 0x1000;
+             return d;
+         },
+         false, false, 0},
+        {"sealed ack of nothing in flight",
+         [](TRawPeer& p) { return p.Sealed(DgAcknowledgement, 1); }, false, false, 0},
+        {"ack unsealed", raw(DgAcknowledgement, {0, 0, 0, 0}), false, false, 0},
+        {"disconnect unsealed", raw(DgDisconnect, {}, 0), false, false, 0},
+        {"disconnect with a payload, unsealed", raw(DgDisconnect, std::vector<uint8_t>(16), 0),
+         false, false, 0},
+        {"garbage from a stranger", raw(DgData, {2, 0}), true, false, 0},
+        {"acceptance while connected", raw(DgAcceptance, std::vector<uint8_t>(36)), false, false,
+         0},
+        {"rejection while connected", raw(DgRejection, {}), false, false, 0},
+        {"cookie while connected", raw(DgCookie, std::vector<uint8_t>(20)), false, false, 0},
     };
     for (const Case& k : cases) {
-        TNetHarness h;
-        TConnectionId s, c;
-        h.Connect(s, c);
-        ASSERT_TRUE(h.server.net->IsConnected(s));
-        auto si = *h.server.net->Info(s);
-        TDatagramHeader hd{si.localId ^ k.idXor, static_cast<uint16_t>(1 + k.numberShift), k.kind,
-                           0};
-        std::vector<uint8_t> d = MakeDatagram(hd, k.payload.data(), k.payload.size());
-        if (k.cut < d.size()) d.resize(k.cut);
-        TNetAddress from =
-            k.from == Peer ? h.client.address : TNetAddress{MakeAddress(10, 7, 7, 7), 999};
-        h.wire.Inject({from, h.server.address, d});
+        TNetHarness h(/*serverAcceptsAll=*/true);
+        TRawPeer peer(h, {MakeAddress(10, 0, 0, 2), 0});
+        ASSERT_TRUE(peer.Open());
+        ASSERT_EQ(h.server.Count(TNetEventKind::Connected), 1);
+        TConnectionId s = h.server.events[0].connection;
+        TNetAddress stranger{MakeAddress(10, 7, 7, 7), 999};
+        peer.SendFrom(k.fromStranger ? stranger : peer.self, k.make(peer));
         h.Loop(3);
+        std::vector<std::vector<uint8_t>> answers = peer.Take();
         EXPECT_EQ(h.server.Count(TNetEventKind::Broken, s), k.breaks ? 1 : 0) << k.what;
         EXPECT_EQ(h.server.net->IsConnected(s), !k.breaks) << k.what;
-        // A broken link tells its peer.
-        EXPECT_EQ(h.client.Count(TNetEventKind::Closed, c), k.breaks ? 1 : 0) << k.what;
         EXPECT_EQ(h.server.Count(TNetEventKind::Message, s), k.delivered) << k.what;
-        if (!k.breaks && k.delivered == 0) {
+        // A broken link tells its peer, sealed; a dropped datagram gets no
+        // reply, and what a stranger sends moves nothing.
+        std::vector<uint8_t> bye = TRawPeer::OfKind(answers, DgDisconnect);
+        EXPECT_EQ(!bye.empty() && peer.Opens(bye, 0), k.breaks) << k.what;
+        if (k.delivered == 0 && !k.breaks) EXPECT_TRUE(answers.empty()) << k.what;
+        EXPECT_EQ(h.server.net->Info(s)->remote, peer.self) << k.what;
+        if (!k.breaks) {
             // The link still carries messages.
-            uint8_t b = 7;
-            h.client.net->SendData(c, &b, 1, 0);
-            h.Loop(3);
+            peer.Send(peer.Sealed(DgData, k.delivered + 1, Stream({1})));
+            h.Loop(1);
             EXPECT_EQ(h.server.Count(TNetEventKind::Message, s), k.delivered + 1) << k.what;
         }
     }
 }
 
-TEST(Malformed, AcknowledgementFromAStrangerDoesNotCount) {
+TEST(Malformed, OnlyASealedAcknowledgementCountsWhereverItComesFrom) {
     TNetHarness h;
     TConnectionId s, c;
     h.Connect(s, c);
-    h.wire.SetFilter(
-        [&](TMemoryDatagram& d) { return !(d.from == h.client.address && d.data[6] == DgData); });
+    std::vector<uint8_t> ack;
+    h.wire.SetFilter([&](TMemoryDatagram& d) {
+        if (d.from == h.server.address && d.data[6] == DgAcknowledgement) {
+            ack = d.data;
+            return false;
+        }
+        return true;
+    });
     uint8_t b = 1;
     h.client.net->SendData(c, &b, 1, 0);
-    h.Loop(1);
+    h.Loop(2);
+    ASSERT_EQ(ack.size(), SealedEmptySize);
     auto ci = *h.client.net->Info(c);
-    h.wire.Inject({{MakeAddress(10, 7, 7, 7), TNetHarness::ServerPort},
-                   h.client.address,
-                   MakeDatagram({ci.localId, 1, DgAcknowledgement, 0})});
+    std::vector<uint8_t> changed = ack;
+    changed[10] ^= 1;
+    for (const auto& forged : {MakeDatagram({ci.localId, 1, DgAcknowledgement, 0}), changed})
+        h.wire.Inject({h.server.address, h.client.address, forged});
     h.Loop(1);
     EXPECT_EQ(h.client.net->Info(c)->queuedDatagrams, 1u);
-    h.wire.Inject(
-        {h.server.address, h.client.address, MakeDatagram({ci.localId, 1, DgAcknowledgement, 0})});
+    // The server's own, passed on by another host.
+    h.wire.Inject({{MakeAddress(10, 7, 7, 7), 999}, h.client.address, ack});
     h.Loop(1);
     EXPECT_EQ(h.client.net->Info(c)->queuedDatagrams, 0u);
 }
 
-TEST(Malformed, AddressChangeIsFollowedOnlyOnTheNextDataDatagram) {
-    TNetHarness h;
-    TConnectionId s, c;
-    h.Connect(s, c);
-    uint32_t session = h.server.net->Info(s)->localId;
-    TNetAddress moved{MakeAddress(10, 0, 0, 77), 5555};
-    // A repeat of datagram 0 and an acknowledgement from elsewhere change nothing.
-    h.wire.Inject({moved, h.server.address, MakeDatagram({session, 0, DgData, 0})});
-    h.wire.Inject({moved, h.server.address, MakeDatagram({session, 0, DgAcknowledgement, 0})});
+TEST(Malformed, AnAddressMovesOnlyWithTheNextDatagramThatOpens) {
+    TNetHarness h(/*serverAcceptsAll=*/true);
+    TRawPeer peer(h, {MakeAddress(10, 0, 0, 2), 0});
+    ASSERT_TRUE(peer.Open());
+    TConnectionId s = h.server.events[0].connection;
+    std::vector<uint8_t> first = peer.Data(Stream({1}));
+    peer.Send(first);
     h.Loop(1);
-    EXPECT_EQ(h.server.net->Info(s)->remote, h.client.address);
-    // The peer's next datagram, from its new address: followed.
-    std::vector<uint8_t> one = Stream({1});
-    h.wire.Inject(
-        {moved, h.server.address, MakeDatagram({session, 1, DgData, 0}, one.data(), one.size())});
+    peer.Take();
+    TRawPeer moved(h, {MakeAddress(10, 0, 0, 77), 5555});
+    // A replay of the last datagram, an unsealed next one and one sealed with
+    // a changed byte, all from elsewhere: nothing moves and nobody is answered.
+    std::vector<uint8_t> bad = peer.Sealed(DgData, 2, Stream({1}));
+    bad[9] ^= 1;
+    for (const auto& d : {first, MakeDatagram({peer.remoteId, 2, DgData, 0}), bad})
+        moved.Send(d);
     h.Loop(1);
-    EXPECT_EQ(h.server.net->Info(s)->remote, moved);
-    EXPECT_EQ(h.server.Count(TNetEventKind::Message, s), 1);
+    EXPECT_EQ(h.server.net->Info(s)->remote, peer.self);
+    EXPECT_TRUE(moved.Take().empty());
+    EXPECT_TRUE(peer.Take().empty());
+    // The peer's next datagram, from its new address: followed, and answered there.
+    moved.Send(peer.Data(Stream({1})));
+    h.Loop(1);
+    EXPECT_EQ(h.server.net->Info(s)->remote, moved.self);
+    EXPECT_EQ(h.server.Count(TNetEventKind::Message, s), 2);
+    std::vector<uint8_t> ack = TRawPeer::OfKind(moved.Take(), DgAcknowledgement);
+    EXPECT_TRUE(peer.Opens(ack, 2));
 }
 
 TEST(Numbering, RepeatsAreAcknowledgedButDeliveredOnceAndTheNumberWraps) {
-    TNetHarness h;
-    TConnectionId s, c;
-    h.Connect(s, c);
-    uint32_t session = h.server.net->Info(s)->localId;
-    int acks = 0;
-    h.wire.SetFilter([&](TMemoryDatagram& d) {
-        bool ack = d.from == h.server.address && d.data[6] == DgAcknowledgement;
-        acks += ack;
-        return !ack;  // counted here; the client has no use for them
-    });
+    TNetHarness h(/*serverAcceptsAll=*/true);
+    TRawPeer peer(h, {MakeAddress(10, 0, 0, 2), 0});
+    ASSERT_TRUE(peer.Open());
+    TConnectionId s = h.server.events[0].connection;
     std::vector<uint8_t> m = Stream({2});
-    auto data = [&](uint16_t number, bool withMessage) {
-        return withMessage ? MakeDatagram({session, number, DgData, 0}, m.data(), m.size())
-                           : MakeDatagram({session, number, DgData, 0});
-    };
-    h.wire.Inject({h.client.address, h.server.address, data(1, true)});
-    h.wire.Inject({h.client.address, h.server.address, data(1, true)});
+    std::vector<uint8_t> one = peer.Data(m);
+    peer.Send(one);
+    peer.Send(one);
     h.Loop(1);
-    EXPECT_EQ(acks, 2);
+    std::vector<std::vector<uint8_t>> acks = peer.Take();
+    ASSERT_EQ(acks.size(), 2u);
+    EXPECT_TRUE(peer.Opens(acks[0], 1));
+    EXPECT_EQ(acks[0], acks[1]);
     EXPECT_EQ(h.server.Count(TNetEventKind::Message, s), 1);
-    // Keep-alives 2..65535 (acknowledged, nothing delivered), then 0 and 1
-    // again: numbers 65535 lower than the last count as new.
-    for (uint32_t n = 2; n <= 65535; ++n) {
-        h.wire.Inject({h.client.address, h.server.address, data(static_cast<uint16_t>(n), false)});
-    }
+    // Keep-alives 2..65535 (acknowledged, nothing delivered), then numbers 0
+    // and 1 again, which count as new: the sequence goes on past 16 bits.
+    // (Their acknowledgements are not kept: the peer has no use for them.)
+    h.wire.SetFilter([&](TMemoryDatagram& d) { return d.to != peer.self; });
+    for (uint32_t n = 2; n <= 65535; ++n)
+        peer.Send(peer.Data());
     h.Loop(1);
+    h.wire.SetFilter({});
     EXPECT_EQ(h.server.Count(TNetEventKind::Message, s), 1);
-    h.wire.Inject({h.client.address, h.server.address, data(0, true)});
-    h.wire.Inject({h.client.address, h.server.address, data(1, true)});
+    std::vector<uint8_t> wrapped = peer.Data(m);
+    EXPECT_EQ(ReadDatagramHeader(wrapped.data()).number, 0);
+    peer.Send(wrapped);
+    peer.Send(peer.Data(m));
     h.Loop(1);
     EXPECT_EQ(h.server.Count(TNetEventKind::Message, s), 3);
     EXPECT_TRUE(h.server.net->IsConnected(s));
+    // The datagram numbered 1 of the first round, sent again now, does not open.
+    peer.Send(one);
+    h.Loop(1);
+    EXPECT_EQ(h.server.Count(TNetEventKind::Message, s), 3);
 }
 
 TEST(Malformed, CorruptAndCutDatagramsNeverCrash) {
@@ -185,7 +239,7 @@ TEST(Malformed, CorruptAndCutDatagramsNeverCrash) {
             }
             h.Loop(2);
             if (!h.client.net->IsConnected(c) && h.client.net->Info(c)->state != ConnRequested) {
-                h.client.net->Connect(c, h.server.address);
+                h.client.net->Connect(c, h.server.address, h.key.publicKey);
             }
         }
         // Every end of a link was reported, and nothing waits unbounded.

@@ -31,6 +31,13 @@ bool WaitFor(const std::function<bool()>& done) {
 
 const uint32_t Loopback = MakeAddress(127, 0, 0, 1);
 
+// An accepting side holds a key pair.
+TNetworkOptions WithKey(const TKeyPair& key) {
+    TNetworkOptions o;
+    o.identity = key;
+    return o;
+}
+
 TEST(NetworkThread, DeliversOverLoopbackWithEvents) {
     ResetEventManager();
     std::atomic<int> connected{0}, messages{0};
@@ -49,7 +56,8 @@ TEST(NetworkThread, DeliversOverLoopbackWithEvents) {
         EventImmediate, &connected);
 
     int threadsBefore = RegisteredThreadCount();
-    TNetwork server, client;
+    const TKeyPair key = GenerateKeyPair();
+    TNetwork server(WithKey(key)), client;
     server.OpenPort(0);
     client.OpenPort(0);
     server.StartThread();
@@ -57,7 +65,7 @@ TEST(NetworkThread, DeliversOverLoopbackWithEvents) {
     EXPECT_EQ(RegisteredThreadCount(), threadsBefore + 2);
     TConnection listening(server, true);
     TConnection conn(client, false);
-    conn.Connect(Loopback, server.LocalPort());
+    conn.Connect({Loopback, server.LocalPort()}, key.publicKey);
     ASSERT_TRUE(WaitFor([&] { return conn.Connected() && listening.Connected(); }));
     ASSERT_TRUE(WaitFor([&] { return connected.load() == 2; }));
     {
@@ -96,14 +104,15 @@ TEST(NetworkThread, DeliversOverLoopbackWithEvents) {
 }
 
 TEST(NetworkThread, StopSendsPendingDisconnects) {
-    TNetwork server, client;
+    const TKeyPair key = GenerateKeyPair();
+    TNetwork server(WithKey(key)), client;
     server.OpenPort(0);
     client.OpenPort(0);
     server.StartThread();
     client.StartThread();
     TConnection listening(server, true);
     TConnection conn(client, false);
-    conn.Connect(Loopback, server.LocalPort());
+    conn.Connect({Loopback, server.LocalPort()}, key.publicKey);
     ASSERT_TRUE(WaitFor([&] { return conn.Connected() && listening.Connected(); }));
     conn.Disconnect(true);
     client.StopThread();  // at once, maybe before the thread's next pass

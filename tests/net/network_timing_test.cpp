@@ -121,7 +121,7 @@ TEST(KeepAlive, IdleLinkIsProbedAndAcknowledged) {
     TNetAddress client = h.client.address;
     h.wire.SetFilter([&](TMemoryDatagram& d) {
         if (d.from == client && d.data[6] == DgData) {
-            EXPECT_EQ(d.data.size(), 8u);
+            EXPECT_EQ(d.data.size(), SealedEmptySize);
             probes.push_back(h.client.net->LoopTick());
         }
         return true;

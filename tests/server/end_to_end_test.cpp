@@ -99,7 +99,7 @@ bool Lists(TLobbyClient& c, const std::string& name) {
 
 TEST(LobbyEndToEnd, TwoPlayersChatAndPlayAWholeDuelOverALossyLoopback) {
     std::string dir = TestFolder();
-    TServerPrivateKey key = TestServerKey();
+    TServerKeyPair key = TestServerKey();
     TAccountStore store(dir + "/lobby.db");
     TLobbyServer server(FastServerConfig(), key, store,
                         std::make_unique<UDPSocket2>(0, MakeAddress(127, 0, 0, 1)));
@@ -188,7 +188,7 @@ TEST(LobbyEndToEnd, TwoPlayersChatAndPlayAWholeDuelOverALossyLoopback) {
 // a worker thread.
 TEST(LobbyEndToEnd, TheProgramsClientLogsInThroughTheEventManager) {
     std::string dir = TestFolder();
-    TServerPrivateKey key = TestServerKey();
+    TServerKeyPair key = TestServerKey();
     TServerConfig config = FastServerConfig();
     TAccountStore store(dir + "/lobby.db");
     ASSERT_TRUE(

@@ -59,7 +59,9 @@ struct TClientSide {
 struct TRawSide {
     std::unique_ptr<TNetwork> net;
     TConnectionId conn = NoConnection;
+    TNetAddress address;
     std::vector<std::vector<uint8_t>> got;
+    bool ended = false;  // the server closed or broke the link
 
     void Send(const std::vector<uint8_t>& m) { net->SendData(conn, m.data(), m.size(), 20); }
     // The messages of one type received so far.
@@ -71,24 +73,21 @@ struct TRawSide {
     }
 };
 
-inline std::vector<uint8_t> LoginMessage(const std::string& login, const std::string& password,
-                                         const TServerPublicKey& key, uint32_t digestXor = 0) {
+inline std::vector<uint8_t> LoginMessage(const std::string& login, const std::string& password) {
     TLoginRecord r;
     r.login = login;
-    r.digest = PasswordDigest(password) ^ digestXor;
-    r.block = EncryptPasswordBlock(password, key);
+    r.block = PasswordBlock(password);
     auto record = EncodeLoginRecord(r);
     std::vector<uint8_t> m(1 + record.size(), lobby_msg::Login);
     std::copy(record.begin(), record.end(), m.begin() + 1);
     return m;
 }
 
-inline std::vector<uint8_t> NewAccountMessage(const std::string& login, const std::string& password,
-                                              const TServerPublicKey& key) {
+inline std::vector<uint8_t> NewAccountMessage(const std::string& login,
+                                              const std::string& password) {
     TNewAccountRecord r;
     r.login = login;
-    r.digest = PasswordDigest(password);
-    r.block = EncryptPasswordBlock(password, key);
+    r.block = PasswordBlock(password);
     auto record = EncodeNewAccountRecord(r);
     std::vector<uint8_t> m(1 + record.size(), lobby_msg::NewAccount);
     std::copy(record.begin(), record.end(), m.begin() + 1);
@@ -128,22 +127,26 @@ public:
         return *s;
     }
 
-    TRawSide& AddRaw() {
+    // A raw client at the address (0: one of its own).
+    TRawSide& AddRaw(uint32_t address = 0) {
         auto side = std::make_unique<TRawSide>();
         TRawSide* s = side.get();
         TNetworkOptions o;
         o.clock = [this] { return now; };
         o.listener = [s](const TNetEvent& e) {
+            if (e.kind == TNetEventKind::Closed || e.kind == TNetEventKind::Broken) s->ended = true;
             if (e.kind != TNetEventKind::Message) return;
             while (auto m = s->net->TakeMessage(e.connection))
                 s->got.push_back(*m);
         };
         s->net = std::make_unique<TNetwork>(o);
-        s->net->Open(wire.Open(MakeAddress(10, 0, 2, static_cast<uint8_t>(++hosts)), 0));
+        if (address == 0) address = MakeAddress(10, 0, 2, static_cast<uint8_t>(++hosts));
+        s->net->Open(wire.Open(address, 0));
+        s->address = {address, s->net->LocalPort()};
         s->conn = s->net->CreateConnection(false);
-        s->net->Connect(s->conn, {ServerIp(), 4996});
+        s->net->Connect(s->conn, {ServerIp(), 4996}, TestServerKey().publicKey);
         raws.push_back(std::move(side));
-        LoopUntil([s] { return s->net->IsConnected(s->conn); });
+        LoopUntil([s] { return s->net->IsConnected(s->conn); }, 50);
         return *s;
     }
 

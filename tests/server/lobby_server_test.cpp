@@ -47,6 +47,25 @@ void StartDuel(TLobbyHarness& h, TClientSide& ann, TClientSide& bob, uint8_t kin
         [&] { return ann.Count("LOBBY\\STARTGAME") > 0 && bob.Count("LOBBY\\STARTGAME") > 0; }));
 }
 
+// Each side in turn plays a legal move, n moves in all (both copies of the
+// duel kept as the clients keep them).
+void PlayMoves(TLobbyHarness& h, TClientSide& a, TClientSide& b, int n) {
+    TDuel peers[2] = {a.client->OnlineDuel()->duel, b.client->OnlineDuel()->duel};
+    TClientSide* sides[2] = {&a, &b};
+    int local[2] = {a.client->OnlineDuel()->localPlayer, b.client->OnlineDuel()->localPlayer};
+    for (int turn = 0; turn < n; ++turn) {
+        int m = peers[0].CurPlayer == local[0] ? 0 : 1;
+        TMove move = peers[m].LegalMoves().front();
+        TTurnData t = TurnDataForMove(peers[m], move.Card, move.Slot);
+        peers[m].MakeMove(move.Card, t.Slot);
+        sides[m]->client->SendTurn(move.Card, t.Slot, t.Power);
+        std::optional<TTurnData> got;
+        ASSERT_TRUE(h.LoopUntil(
+            [&] { return (got = sides[1 - m]->client->TakeOpponentMove()).has_value(); }));
+        peers[1 - m].MakeMove(got->Card, got->Slot);
+    }
+}
+
 // The side whose player is to move, and the other.
 std::pair<TClientSide*, TClientSide*> MoverAndOther(TClientSide& a, TClientSide& b) {
     std::optional<TOnlineDuel> da = a.client->OnlineDuel();
@@ -89,7 +108,7 @@ TEST(LobbyServer, AccountsAndLogins) {
     }
 }
 
-TEST(LobbyServer, NoPasswordDigestOrBlockReachesTheLog) {
+TEST(LobbyServer, NoPasswordReachesTheWireOrTheLog) {
     TLobbyHarness h;
     // The client's and the server's lines share this process's log; the
     // network trace is on, as the game always has it.
@@ -98,52 +117,27 @@ TEST(LobbyServer, NoPasswordDigestOrBlockReachesTheLog) {
     struct TStopLog {
         ~TStopLog() { StopLog(); }
     } stopLog;
-    std::vector<std::vector<uint8_t>> toServer;  // payloads of the clients' data datagrams
+    std::vector<uint8_t> wire;  // every datagram, end to end
     h.wire.SetFilter([&](TMemoryDatagram& d) {
-        if (d.to.address == TLobbyHarness::ServerIp() && d.data.size() > DatagramHeaderSize &&
-            d.data[6] == DgData)
-            toServer.emplace_back(d.data.begin() + DatagramHeaderSize, d.data.end());
+        wire.insert(wire.end(), d.data.begin(), d.data.end());
         return true;
     });
     TClientSide& c = h.AddClient();
     ASSERT_EQ(h.Create(c, "Ann", "secret1"), psAccepted);
     ASSERT_TRUE(h.Login(c, "Ann", "secret1"));
+    c.client->SendChat("hello everybody", "");
+    h.Loop(30);
+    h.wire.SetFilter({});
 
-    // The two messages as they went over the wire (the login record scrambled).
-    auto sent = [&](uint8_t type, size_t size) {
-        std::vector<uint8_t> head(4);
-        WriteU32(head.data(), static_cast<uint32_t>(size));
-        head.push_back(type);
-        for (const auto& p : toServer) {
-            auto at = std::search(p.begin(), p.end(), head.begin(), head.end());
-            if (p.end() - at >= static_cast<std::ptrdiff_t>(4 + size))
-                return std::vector<uint8_t>(at + 4, at + 4 + static_cast<std::ptrdiff_t>(size));
-        }
-        return std::vector<uint8_t>{};
-    };
-    std::vector<uint8_t> login = sent(lobby_msg::Login, 1 + LoginRecordSize);
-    std::vector<uint8_t> account = sent(lobby_msg::NewAccount, 1 + NewAccountRecordSize);
-    ASSERT_FALSE(login.empty());
-    ASSERT_FALSE(account.empty());
-    auto part = [](const std::vector<uint8_t>& m, size_t from, size_t n) {
-        return std::vector<uint8_t>(m.begin() + static_cast<std::ptrdiff_t>(from),
-                                    m.begin() + static_cast<std::ptrdiff_t>(from + n));
-    };
-    // Offsets in the message: the type byte, then the record.
-    struct Secret {
-        const char* what;
-        std::vector<uint8_t> bytes;
-        size_t run;
-    } secrets[] = {
-        {"login digest", part(login, 1 + 18, 4), 4},
-        {"login block", part(login, 1 + 60, 32), 8},
-        {"new-account digest", part(account, 1 + 16, 4), 4},
-        {"new-account block", part(account, 1 + 193, 32), 8},
-    };
+    // Sealed: neither the password nor any other text is there in the clear.
+    const std::vector<uint8_t> password = {'s', 'e', 'c', 'r', 'e', 't', '1'};
+    for (const std::string& clear :
+         {std::string("secret1"), std::string("Ann@example.org"), std::string("hello everybody")})
+        EXPECT_EQ(std::search(wire.begin(), wire.end(), clear.begin(), clear.end()), wire.end())
+            << clear;
     std::string text = LogText();
     std::vector<uint8_t> logged = LoggedBytes(text);
-    for (const Secret& s : secrets)
-        EXPECT_FALSE(ShowsAnyRun(logged, s.bytes, s.run)) << s.what;
+    EXPECT_FALSE(ShowsAnyRun(logged, password, 4));
     EXPECT_EQ(text.find("secret1"), std::string::npos);
     // The trace was on, and what is not secret is still dumped.
     EXPECT_TRUE(std::regex_search(text, std::regex("outgoing message, conn \\d+ size 1\r\n0A ")));
@@ -154,19 +148,24 @@ TEST(LobbyServer, NoPasswordDigestOrBlockReachesTheLog) {
 TEST(LobbyServer, RefusesWhatTheClientWouldNeverSend) {
     TLobbyHarness h;
     TRawSide& raw = h.AddRaw();
-    const TServerPublicKey& key = TestServerKey().publicKey;
     struct Case {
         std::vector<uint8_t> message;
         uint8_t answerType, code;
     };
+    std::vector<uint8_t> noZero = LoginMessage("Eve", "secret1");
+    {
+        // A block whose password has no end: unscrambled, filled, scrambled again.
+        ScrambleLoginRecord(noZero.data() + 1);
+        std::fill(noZero.begin() + 1 + 60, noZero.begin() + 1 + 92, 'x');
+        ScrambleLoginRecord(noZero.data() + 1);
+    }
     std::vector<Case> cases = {
-        {NewAccountMessage("ab", "secret1", key), lobby_msg::NewAccount, leBadName},
-        {NewAccountMessage("a b", "secret1", key), lobby_msg::NewAccount, leBadName},
-        {NewAccountMessage("Eve", "abc", key), lobby_msg::NewAccount, leBadPassword},
-        {NewAccountMessage("Eve", "pass word", key), lobby_msg::NewAccount, leBadPassword},
+        {NewAccountMessage("ab", "secret1"), lobby_msg::NewAccount, leBadName},
+        {NewAccountMessage("a b", "secret1"), lobby_msg::NewAccount, leBadName},
+        {NewAccountMessage("Eve", "abc"), lobby_msg::NewAccount, leBadPassword},
+        {NewAccountMessage("Eve", "pass word"), lobby_msg::NewAccount, leBadPassword},
         {std::vector<uint8_t>(100, lobby_msg::NewAccount), lobby_msg::NewAccount, leDamagedRequest},
-        // A digest that does not belong to the block's password.
-        {LoginMessage("Eve", "secret1", key, 1), lobby_msg::Login, leDamagedRequest},
+        {noZero, lobby_msg::Login, leDamagedRequest},
         // Not scrambled: the markers are wrong.
         {std::vector<uint8_t>(1 + LoginRecordSize, lobby_msg::Login), lobby_msg::Login,
          leOldClient},
@@ -193,7 +192,7 @@ TEST(LobbyServer, LookupDigestsLimitWhichClientsMayLogIn) {
     config.lookupDigests.push_back(LookupTableDigest({1, 2, 3}));
     TLobbyHarness h(config);
     TRawSide& raw = h.AddRaw();
-    raw.Send(LoginMessage("Ann", "secret1", TestServerKey().publicKey));
+    raw.Send(LoginMessage("Ann", "secret1"));
     ASSERT_TRUE(h.LoopUntil([&] { return !raw.got.empty(); }));
     ASSERT_GE(raw.got[0].size(), 2u);
     EXPECT_EQ(raw.got[0][0], lobby_msg::Login);
@@ -357,10 +356,9 @@ TEST(LobbyServer, AcceptWithoutAProposalIsRefused) {
     TLobbyHarness h;
     TClientSide& ann = h.Player("Ann");
     TRawSide& raw = h.AddRaw();
-    const TServerPublicKey& key = TestServerKey().publicKey;
-    raw.Send(NewAccountMessage("Mal", "secret1", key));
+    raw.Send(NewAccountMessage("Mal", "secret1"));
     ASSERT_TRUE(h.LoopUntil([&] { return raw.OfType(lobby_msg::NewAccount).size() == 1; }));
-    raw.Send(LoginMessage("Mal", "secret1", key));
+    raw.Send(LoginMessage("Mal", "secret1"));
     ASSERT_TRUE(h.LoopUntil([&] { return raw.OfType(lobby_msg::Login).size() == 1; }));
     ASSERT_EQ(raw.OfType(lobby_msg::Login)[0].size(), 1u);
     raw.Send({lobby_msg::EnterLobby, 1});
@@ -546,6 +544,7 @@ TEST(LobbyServer, SurrenderLeavingAndBrokenLinksDecideTheDuel) {
         TClientSide& bob = h.Player("Bob");
         ASSERT_TRUE(h.LoopUntil([&] { return ann.Lists("Bob"); }));
         StartDuel(h, ann, bob);
+        PlayMoves(h, ann, bob, 2);  // both have moved: the duel counts
         if (k.way == Surrender) bob.client->SendSurrender();
         if (k.way == Leave) bob.client->EnterLobby();
         if (k.way == Silence) bob.silent = true;
@@ -555,9 +554,65 @@ TEST(LobbyServer, SurrenderLeavingAndBrokenLinksDecideTheDuel) {
         EXPECT_EQ(duels[0].reason, k.reason);
         EXPECT_EQ(duels[0].players[duels[0].winner], ann.client->OwnPlayerId());
         // Rated: one win for Ann, one loss for Bob.
+        EXPECT_TRUE(duels[0].counted);
         EXPECT_EQ(h.store.FindByLogin("Ann")->wins, 1);
         EXPECT_EQ(h.store.FindByLogin("Bob")->losses, 1);
     }
+}
+
+TEST(LobbyServer, RatedDuelsCountWhenBothMovedAndSoManyADayForTwoAccounts) {
+    TServerConfig config = FastServerConfig();
+    config.ratedPerPairDay = 2;
+    TLobbyHarness h(config);
+    TClientSide& ann = h.Player("Ann");
+    TClientSide& bob = h.Player("Bob");
+    TClientSide& cat = h.Player("Cat");
+    ASSERT_TRUE(h.LoopUntil([&] { return ann.Lists("Bob") && ann.Lists("Cat"); }));
+    // One duel: the duel is given up (from either side) after `moves` moves.
+    auto duel = [&](TClientSide& a, TClientSide& b, int moves, uint8_t kind) {
+        size_t before = h.store.Duels().size();
+        int started[2] = {a.Count("LOBBY\\STARTGAME"), b.Count("LOBBY\\STARTGAME")};
+        int proposals = b.Count("LOBBY\\ADDPROPOSAL");
+        a.client->Propose(b.client->OwnPlayerId(), kind);
+        ASSERT_TRUE(h.LoopUntil([&] { return b.Count("LOBBY\\ADDPROPOSAL") > proposals; }));
+        b.client->AcceptProposal(static_cast<int>(b.LastTag("LOBBY\\ADDPROPOSAL")));
+        ASSERT_TRUE(h.LoopUntil([&] {
+            return a.Count("LOBBY\\STARTGAME") > started[0] &&
+                   b.Count("LOBBY\\STARTGAME") > started[1];
+        }));
+        PlayMoves(h, a, b, moves);
+        b.client->SendSurrender();
+        ASSERT_TRUE(h.LoopUntil([&] { return h.store.Duels().size() == before + 1; }));
+        a.client->EnterLobby();
+        b.client->EnterLobby();
+        h.Loop(30);
+    };
+    struct Step {
+        TClientSide* a;
+        TClientSide* b;
+        int moves;
+        uint8_t kind;
+        bool counted;
+    } steps[] = {
+        {&ann, &bob, 0, ProposeDuel, false},  // given up at once
+        {&ann, &bob, 1, ProposeDuel, false},  // only one has moved
+        {&ann, &bob, 2, ProposeDuel, true},
+        {&bob, &ann, 3, ProposeDuel, true},   // the same two, the other way round
+        {&ann, &bob, 2, ProposeDuel, false},  // their third of the day
+        {&ann, &cat, 2, ProposeDuel, true},   // another pair
+        {&ann, &bob, 2, ProposeTraining, true},
+    };
+    for (const Step& st : steps) {
+        duel(*st.a, *st.b, st.moves, st.kind);
+        EXPECT_EQ(h.store.Duels().back().counted, st.counted) << st.moves;
+    }
+    EXPECT_EQ(h.store.CountedDuelsBetween(h.store.FindByLogin("Ann")->id,
+                                          h.store.FindByLogin("Bob")->id, 0),
+              2);
+    // Ann won twice over Bob (once in each order) and once over Cat.
+    EXPECT_EQ(h.store.FindByLogin("Ann")->wins, 2);
+    EXPECT_EQ(h.store.FindByLogin("Bob")->wins, 1);
+    EXPECT_EQ(h.store.FindByLogin("Bob")->losses, 1);
 }
 
 TEST(LobbyServer, AutoSearchPairsTwoSearchers) {

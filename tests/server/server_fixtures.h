@@ -14,8 +14,8 @@
 
 namespace orv::test {
 
-inline const TServerPrivateKey& TestServerKey() {
-    static const TServerPrivateKey key = GenerateServerKey();
+inline const TServerKeyPair& TestServerKey() {
+    static const TServerKeyPair key = GenerateServerKey();
     return key;
 }
 

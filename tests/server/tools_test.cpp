@@ -78,14 +78,23 @@ TEST(LobbyTools, InitMakesTheDataFolder) {
     EXPECT_EQ(address, "10.1.2.3:5000");
     EXPECT_TRUE(ParsePublicKeyText(key));
     EXPECT_EQ(ReadFile(dir + "/server.cfg"), r.out);
+    // The folder and every file in it are the owner's only.
     struct stat st {};
-    ASSERT_EQ(stat((dir + "/server.key").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    // The private exponent is nowhere but in server.key.
-    std::string privateKey = ReadFile(dir + "/server.key");
-    std::string exponent = privateKey.substr(privateKey.rfind(' ') + 1, 40);
-    EXPECT_EQ(r.out.find(exponent), std::string::npos);
-    EXPECT_EQ(ReadFile(dir + "/lobbyd.ctl").find(exponent), std::string::npos);
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    for (const char* f : {"server.key", "server.cfg", "lobbyd.ctl", "lobby.db"}) {
+        ASSERT_EQ(stat((dir + "/" + f).c_str(), &st), 0) << f;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
+    }
+    // The secret key is nowhere but in server.key, and belongs to the public one.
+    std::istringstream keyFile(ReadFile(dir + "/server.key"));
+    std::string kind, secret, shown;
+    keyFile >> kind >> secret >> shown;
+    EXPECT_EQ(kind, "x25519");
+    EXPECT_EQ(secret.size(), 64u);
+    EXPECT_EQ("key " + shown, key);
+    EXPECT_EQ(r.out.find(secret), std::string::npos);
+    EXPECT_EQ(ReadFile(dir + "/lobbyd.ctl").find(secret), std::string::npos);
     TServerConfig c = ReadServerConfig(dir + "/lobbyd.ctl");
     EXPECT_EQ(c.port, 5000);
     EXPECT_EQ(c.host, "10.1.2.3");
@@ -94,6 +103,19 @@ TEST(LobbyTools, InitMakesTheDataFolder) {
     TProcessResult again = RunProcess({Bin("orvandel-lobbyd"), "--init", dir}, {}, folder);
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.err.find("holds a server already"), std::string::npos) << again.err;
+
+    // A folder whose key is gone gets a new pair and keeps its accounts and settings.
+    TAccountStore(dir + "/lobby.db").CreateAccount("Ann", "$argon2id$x", TProfile{});
+    ASSERT_EQ(unlink((dir + "/server.key").c_str()), 0);
+    TProcessResult rekey =
+        RunProcess({Bin("orvandel-lobbyd"), "--init", dir, "--host", "10.9.9.9", "--port", "6000"},
+                   {}, folder);
+    ASSERT_EQ(rekey.exitCode, 0) << rekey.err;
+    EXPECT_EQ(rekey.out.substr(0, rekey.out.find('\n')), "10.9.9.9:6000");
+    EXPECT_NE(rekey.out, r.out);
+    EXPECT_EQ(ReadFile(dir + "/server.cfg"), rekey.out);
+    EXPECT_EQ(TAccountStore(dir + "/lobby.db").AccountCount(), 1);
+    EXPECT_EQ(ReadServerConfig(dir + "/lobbyd.ctl").port, 5000);
 }
 
 TEST(LobbyTools, BadCommandLinesFailWithOneLine) {
@@ -158,6 +180,12 @@ TEST(LobbyTools, TwoOnlinePlayersPlayOnARunningServer) {
     EXPECT_EQ(duels[0].reason, "win");
     std::string log = ReadFile(dir + "/lobbyd.log");
     EXPECT_NE(log.find("orvandel-lobbyd: stopped"), std::string::npos);
+    // What the server made is its owner's only.
+    for (const char* f : {"lobbyd.log", "lobby.db", "lobby.db-wal", "lobby.db-shm"}) {
+        struct stat st {};
+        if (stat((dir + "/" + f).c_str(), &st) != 0) continue;  // the journal may be gone
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
+    }
     // Neither password ever reaches the log.
     EXPECT_EQ(log.find("pw-Ann"), std::string::npos);
     EXPECT_EQ(ReadFile(folder + "/server.out").find("pw-"), std::string::npos);

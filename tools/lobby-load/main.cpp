@@ -119,8 +119,9 @@ void Usage() {
         "for S seconds while the other players send R chat lines a second in all, then\n"
         "checks that nothing was lost and reports the server's memory and CPU. T and B\n"
         "set the server's password hashing threads and its send budget a pass\n"
-        "(lobbyd.ctl) for the run; C clients share one socket of this process (250);\n"
-        "W threads drive the clients (4).\n"
+        "(lobbyd.ctl) for the run; C clients share one socket of this process (250),\n"
+        "each socket on an address of its own in 127.1/16, and lobbyd.ctl lets an\n"
+        "address hold C sessions; W threads drive the clients (4). Sessions are sealed.\n"
         "Defaults: 1000 clients, 100 duels, 60 s, 20 lines a second, 32 logins at a time.\n"
         "Exit status 0 when nothing was lost, 1 otherwise or on bad input.\n");
 }
@@ -161,6 +162,12 @@ uint64_t SocketDrops(const std::vector<uint16_t>& ports) {
     return drops;
 }
 
+// A duel this long goes nowhere: the player to move gives it up.
+constexpr int StalemateMoves = 1000;
+
+// Sockets of this process so far (the workers are made one after another).
+int socketsMade = 0;
+
 uint16_t FreePort() {
     UDPSocket2 probe(0, MakeAddress(127, 0, 0, 1));
     return probe.LocalPort();
@@ -175,6 +182,10 @@ TServerPublicKey Prepare(const TOptions& o, const std::string& dir, uint16_t por
     config.port = port;
     if (o.hashThreads > 0) config.hash.threads = o.hashThreads;
     if (o.sendBudget > 0) config.sendBudget = o.sendBudget;
+    // Each socket of this process has an address of its own, which all its
+    // clients share, as players behind one router do.
+    config.perAddress = std::max(config.perAddress, o.perSocket);
+    config.guestsPerAddress = std::max(config.guestsPerAddress, o.perSocket);
     WriteFileAtomic(JoinPath(dir, ServerConfigFile), ServerConfigText(config));
     std::string hash = TPasswordHasher::HashNow("load-pass-1", config.hash);
     TAccountStore store(JoinPath(dir, ServerDatabaseFile));
@@ -229,7 +240,10 @@ public:
                 if (it != byConnection_[k].end()) it->second->HandleNetEvent(e);
             };
             nets_.push_back(std::make_unique<TNetwork>(no));
-            nets_.back()->Open(std::make_unique<UDPSocket2>(0, MakeAddress(127, 0, 0, 1)));
+            const int n = socketsMade++;  // this process's socket number
+            nets_.back()->Open(
+                std::make_unique<UDPSocket2>(0, MakeAddress(127, 1, static_cast<uint8_t>(n / 250),
+                                                            static_cast<uint8_t>(n % 250 + 1))));
             ports.push_back(nets_.back()->LocalPort());
         }
         for (int i = first; i < first + count; ++i) {
@@ -252,6 +266,7 @@ public:
             h.password = "load-pass-1";
             h.games = 0;
             h.seek = p->duellist;
+            h.giveUpAfterMoves = StalemateMoves;
             p->player = std::make_unique<THeadlessPlayer>(*p->client, h);
             p->ptr = p->player.get();
             if (!p->duellist) talkers_.push_back(p.get());
@@ -507,7 +522,7 @@ int Run(const TOptions& o) {
         }
     }
     std::vector<TDuelResult> duels = store.Duels();
-    uint64_t disagreements = 0, moves = 0, notWon = 0;
+    uint64_t disagreements = 0, moves = 0, notWon = 0, stalemates = 0;
     for (const TDuelResult& d : duels) {
         std::string k = std::to_string(d.players[0]) + "-" + std::to_string(d.players[1]) + " " +
                         std::to_string(d.winner) + " " + d.moves;
@@ -515,14 +530,21 @@ int Run(const TOptions& o) {
         if (it == seen.end() || it->second != 2) ++disagreements;
         if (it != seen.end()) it->second -= 2;
         moves += d.moveCount;
-        if (d.reason != "win") ++notWon;
+        // Duels that go nowhere are given up by the player to move.
+        if (d.reason == "surrender" && d.moveCount >= StalemateMoves)
+            ++stalemates;
+        else if (d.reason != "win")
+            ++notWon;
     }
     for (const auto& [k, count] : seen)
         if (count != 0) ++disagreements;
 
-    std::printf("duels at once: min %d, mean %.1f, max %d; %zu duels stored, %llu moves\n",
-                duelsMin, samples ? duelsSum / samples : 0.0, duelsMax, duels.size(),
-                static_cast<unsigned long long>(moves));
+    std::printf(
+        "duels at once: min %d, mean %.1f, max %d; %zu duels stored, %llu moves, %llu given up "
+        "as stalemates after %d moves\n",
+        duelsMin, samples ? duelsSum / samples : 0.0, duelsMax, duels.size(),
+        static_cast<unsigned long long>(moves), static_cast<unsigned long long>(stalemates),
+        StalemateMoves);
     std::printf("chat: %llu lines, %llu deliveries of %llu, latency mean %.0f ms, max %.0f ms\n",
                 static_cast<unsigned long long>(chatLines),
                 static_cast<unsigned long long>(deliveries),

@@ -324,8 +324,10 @@ void TCombatLogic::AfterUndo(int index) {
 
 void TCombatLogic::OpponentSurrendered() {
     Log("Your opponent have surrendered. You won the game!");
-    duel_.Winner = 0;
-    out_.PostEffect(efDuelOver, 500, 0, {}, 0, 0);
+    // This side wins: online it may be player 1.
+    const int winner = setup_.mode == dmOnline ? setup_.localPlayer : 0;
+    duel_.Winner = winner;
+    out_.PostEffect(efDuelOver, 500, 0, {}, 0, winner);
     if (moveState_ == msWaiting) {
         effects_.clear();
         nextEffect_ = 0;

@@ -216,7 +216,8 @@ void TLobbyChat::LayOutFrom(size_t k, int32_t screenWidth) {
             // follow this line up or down.
             const int32_t dy = y + ChatLineHeight - item.y;
             if (dy == 0) return;
-            for (size_t j = i; j < items.size(); ++j) items[j].y += dy;
+            for (size_t j = i; j < items.size(); ++j)
+                items[j].y += dy;
             nextLineY += dy;
             return;
         }

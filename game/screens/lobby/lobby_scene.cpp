@@ -29,7 +29,6 @@ namespace {
 
 constexpr int32_t LobbyZOrder = 12;
 constexpr int32_t TransitionMs = 400;
-constexpr int64_t SendGapMs = 1000;
 constexpr int64_t MenuRestMs = 1000;
 constexpr int32_t TopBarHeight = 56;
 constexpr int32_t ListX = 242;        // the list is drawn at W - this
@@ -46,7 +45,6 @@ constexpr TColor NameColor = 0xF0F0E0C0u, NameHoverColor = 0xF0FFF0E0u;
 constexpr TColor RowTint = 0xFF808080u, RowHoverTint = 0xFFA0A0A0u;
 constexpr TColor MenuTextColor = 0xF0100000u, MenuTextHoverColor = 0xF0600000u;
 constexpr TColor RecipientColor = 0xF0E0D0C0u;
-constexpr int MaxNameInInfo = 15;
 
 std::atomic<TLobbyScene*> theLobby{nullptr};
 
@@ -105,11 +103,12 @@ void TLobbyUIControl::onMouseButtons(uint8_t button, bool pressed) {
     if (button == MouseLeft && pressed) scene_.OnPress();
 }
 
-TLobbyScene::TLobbyScene(TLobbyClient& client, TLobbyLinks links)
+TLobbyScene::TLobbyScene(TLobbyClient& client, std::unique_ptr<TLobbyLinks> links)
     : TUIScene("Lobby", ""),
       client_(client),
       links_(std::move(links)),
-      chat_(MeasureChatText, LocalClockText) {
+      chat_(MeasureChatText, LocalClockText),
+      logic_(client, chat_, output_) {
     transparent = false;
     TUILock lock;
     freedHook_ = AddControlFreedHook([this](TUIControl* c) {
@@ -167,24 +166,7 @@ void TLobbyScene::Load() {
     AddEventHandler("NET\\CONN\\CONNECTIONBROKEN", handler, EventQueued, this);
     // The chat text and the player named by these events are the client's
     // state at the moment they are raised: the lines are made then.
-    auto now = [this](const std::string& name, TEventTag tag) {
-        try {
-            const std::string word = UpperCase(name);
-            if (word == "LOBBY\\ADDSTRING") {
-                AddChatLine(client_.ChatText(), static_cast<int>(tag));
-            } else if (word == "LOBBY\\USERENTERED" || word == "LOBBY\\USERLEFT") {
-                std::string player;
-                if (client_.TakePlayerNotice(player))
-                    AddChatLine(player + (word == "LOBBY\\USERLEFT" ? " left the server."
-                                                                    : " entered the server."),
-                                ChatPlayers);
-            } else if (word == "LOBBY\\ADDPROPOSAL") {
-                AddProposalLine(static_cast<int>(tag));
-            }
-        } catch (const std::exception& e) {
-            LogLineAlways("ERROR! LOBBY1: " + ExceptionMessage(e));
-        }
-    };
+    auto now = [this](const std::string& name, TEventTag tag) { logic_.OnChatNotice(name, tag); };
     for (const char* name :
          {"LOBBY\\ADDSTRING", "LOBBY\\USERENTERED", "LOBBY\\USERLEFT", "LOBBY\\ADDPROPOSAL"})
         AddEventHandler(name, now, EventImmediate, &chat_);
@@ -240,11 +222,6 @@ TLobbyScene::TMenuState TLobbyScene::Menu() const {
     return menu_;
 }
 
-std::string TLobbyScene::PrivateRecipient() const {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    return recipient_;
-}
-
 // ---------------------------------------------------------------------------
 // Showing, events
 
@@ -258,14 +235,9 @@ void TLobbyScene::ShowLobby(TUIScene& from) {
     {
         TLockGuard guard(chat_.Lock());
         chat_.scrollOffset = height - chat_.nextLineY - 50;
-        // The proposal tables were emptied when the lobby was entered: the
-        // links of older lines would name entries that new proposals reuse.
-        for (TLobbyChat::TTextItem& item : chat_.items) {
-            if (!item.IsLink()) continue;
-            item.flags &= ~ChatItemLink;
-            item.color = ChatAnsweredColor;
-        }
     }
+    // The proposal tables were emptied when the lobby was entered.
+    logic_.RetireLinks();
     std::lock_guard<std::mutex> guard(stateLock_);
     menu_.open = false;
     menu_.player = -1;
@@ -274,128 +246,68 @@ void TLobbyScene::ShowLobby(TUIScene& from) {
 }
 
 void TLobbyScene::AddChatLine(const std::string& text, int kind) {
-    chat_.AddChatLine(text, kind, ScreenWidth());
+    logic_.AddChatLine(text, kind);
 }
 
-void TLobbyScene::AddProposalLine(int index) {
-    const TProposalEntry entry = client_.IncomingProposal(index);
-    std::string name = "[Noname]";
-    {
-        TLockGuard guard(client_.Lock());
-        for (const TChatPlayer& p : client_.Players())
-            if (p.id == entry.playerId && entry.playerId != 0) {
-                name = p.name;
-                break;
-            }
-    }
-    const std::string n = std::to_string(index);
-    AddChatLine(
-        name +
-            (entry.kind != ProposeDuel ? " proposes you a training (" : " proposes you a duel (") +
-            ChatLink("ACCEPT=" + n, "accept") + "/" + ChatLink("REJECT=" + n, "reject") + ").",
-        ChatProposal);
+std::string TLobbyScene::PrivateRecipient() const {
+    return logic_.PrivateRecipient();
 }
 
-void TLobbyScene::MarkProposal(int index, TProposalMark mark) {
-    const int32_t w = ScreenWidth();
-    // A repeated proposal to the same player gave a second line with the same link.
-    while (chat_.MarkProposal(index, mark, w)) {
-    }
+// ---------------------------------------------------------------------------
+// The logic's output
+
+void TLobbyScene::TOutput::ShowMessage(const std::string& text) {
+    scene_.links_->ShowMessage(text);
 }
 
-void TLobbyScene::HandleEvent(const std::string& name, TEventTag tag) {
-    try {
-        std::string e = UpperCase(name);
-        if (e.rfind("UI\\", 0) == 0) e = e.substr(3);
-        const int n = static_cast<int>(tag);
-        if (e == "LOBBY\\KEYDOWN") {
-            TUILock lock;
-            if (!UI().focusedControl && chatBox_ && status == SceneActive) chatBox_->SetFocus();
-        } else if (e == "LOBBY\\LOGOUT\\CLICK") {
-            Logout();
-        } else if (e == "LOBBY\\SEARCH\\CLICK") {
-            if (client_.AutoSearch()) {
-                AddChatLine("Canceling autosearch...", ChatNotice);
-                client_.SetAutoSearch(false);
-            } else {
-                AddChatLine("Autosearch enabled. Looking for an opponent...", ChatNotice);
-                client_.SetAutoSearch(true);
-            }
-        } else if (e == "LOBBY\\SEND\\CLICK" || e == "LOBBY\\CHATBOX\\ENTER") {
-            SendChatLine(true);
-        } else if (e == "LOBBY\\CLEAR\\CLICK" || e == "LOBBY\\CHATBOX\\ESCAPE") {
-            SendChatLine(false);
-        } else if (e == "LOBBY\\OPTIONS\\CLICK") {
-            if (links_.showOptions) links_.showOptions();
-        } else if (e == "LOBBY\\PLAYERINFO") {
-            Signal("UI\\ViewAcc\\UpdatePlrInfo", 0);
-        } else if (e == "LOBBY\\CLEARCHAT") {
-            chat_.Clear();
-        } else if (e == "LOBBY\\ACCEPT") {
-            client_.AcceptProposal(n);
-            MarkProposal(n, MarkAccepted);
-        } else if (e == "LOBBY\\REJECT") {
-            client_.RejectProposal(n);
-            MarkProposal(n, MarkRejected);
-        } else if (e == "LOBBY\\CANCELED") {
-            client_.RejectProposal(n);
-            MarkProposal(n, MarkCanceled);
-        } else if (e == "LOBBY\\CANCEL") {
-            client_.CancelProposal(n);
-            MarkProposal(n, MarkOwnCanceled);
-        } else if (e == "LOBBY\\REJECTED") {
-            client_.CancelProposal(n);
-            MarkProposal(n, MarkOwnRejected);
-        } else if (e == "LOBBY\\STARTGAME") {
-            if (links_.startDuel) links_.startDuel(*this);
-        } else if (e == "NET\\CONN\\CONNECTIONBROKEN") {
-            if (static_cast<TConnectionId>(tag) == client_.ConnectionId()) ConnectionLost();
-        }
-    } catch (const std::exception& ex) {
-        LogLineAlways("ERROR! LOBBY1: " + ExceptionMessage(ex));
-    }
+void TLobbyScene::TOutput::ShowOptions() {
+    scene_.links_->ShowOptions();
 }
 
-void TLobbyScene::SendChatLine(bool send) {
-    const int64_t now = TickCount();
-    if (now < nextSendTime_) return;
-    std::string text;
-    {
-        TUILock lock;
-        if (chatBox_) text = chatBox_->text;
-    }
-    const std::string recipient = PrivateRecipient();
-    if (send) {
-        if (!recipient.empty())
-            AddChatLine("To " + recipient + ": " + text, ChatPrivate);
-        else
-            AddChatLine(text, ChatOwn);
-        client_.SendChat(text, recipient);
-    }
-    {
-        TUILock lock;
-        if (chatBox_) chatBox_->SetText("");
-        SetFocusedControl(nullptr);
-    }
-    {
-        std::lock_guard<std::mutex> guard(stateLock_);
-        recipient_.clear();
-    }
-    nextSendTime_ = now + SendGapMs;
+void TLobbyScene::TOutput::ShowProfile() {
+    scene_.links_->ShowProfile();
 }
 
-void TLobbyScene::Logout() {
-    client_.Logout();
-    if (TUIScene* menu = links_.mainMenu ? links_.mainMenu() : nullptr)
-        StartTransition(*menu, TransitionMs, *this);
-    SignalDelayed("Lobby\\ClearChat", TransitionMs);
+void TLobbyScene::TOutput::StartDuel() {
+    scene_.links_->StartDuel(scene_);
 }
 
-void TLobbyScene::ConnectionLost() {
-    if (status != SceneActive) return;
-    AddChatLine("The connection to the server was lost.", ChatNotice);
-    if (links_.showMessage) links_.showMessage("The connection to the server was lost.");
-    Logout();
+void TLobbyScene::TOutput::ShowMainMenu() {
+    if (TUIScene* menu = scene_.links_->MainMenu())
+        StartTransition(*menu, TransitionMs, scene_);
+    else
+        LogLineAlways("Lobby: no main menu to go back to");
+}
+
+void TLobbyScene::TOutput::Signal(const std::string& name, TEventTag tag, int32_t delayMs) {
+    if (delayMs > 0)
+        SignalDelayed(name, delayMs, tag);
+    else
+        orv::Signal(name, tag);
+}
+
+std::string TLobbyScene::TOutput::ChatBoxText() {
+    TUILock lock;
+    return scene_.chatBox_ ? scene_.chatBox_->text : std::string();
+}
+
+void TLobbyScene::TOutput::ClearChatBox() {
+    TUILock lock;
+    if (scene_.chatBox_) scene_.chatBox_->SetText("");
+    SetFocusedControl(nullptr);
+}
+
+void TLobbyScene::TOutput::FocusChatBox() {
+    TUILock lock;
+    if (!UI().focusedControl && scene_.chatBox_) scene_.chatBox_->SetFocus();
+}
+
+int32_t TLobbyScene::TOutput::ScreenWidth() {
+    return scene_.ScreenWidth();
+}
+
+bool TLobbyScene::TOutput::LobbyActive() {
+    return scene_.status == SceneActive;
 }
 
 // ---------------------------------------------------------------------------
@@ -418,83 +330,55 @@ void TLobbyScene::OpenMenuForHovered(TMenuState& m) {
     }
 }
 
+int TLobbyScene::MenuItemAt(const TMenuState& m, int32_t w, int32_t mx, int32_t my) const {
+    if (!m.open) return 0;
+    const int32_t x = w - MenuX;
+    const int32_t itemWidth = WidthOf(menuItem_, MenuItemWidth);
+    int hovered = 0;
+    for (int k = 1; k <= 5 && m.items[k - 1] != MenuNone; ++k) {
+        const int32_t top = m.top + MenuItemStep * (k - 1);
+        if (x < mx && mx < x + itemWidth && top <= my && my < top + MenuItemHover) hovered = k;
+    }
+    return hovered;
+}
+
 void TLobbyScene::OnPress() {
+    // What is under the mouse now, not where the last frame left it: a
+    // click that comes with its move lands where the player aimed.
+    int32_t mx, my, w;
+    {
+        TUILock lock;
+        mx = UI().curMouseX;
+        my = UI().curMouseY;
+        w = UI().screenWidth;
+    }
+    TPlayerHit hit;
+    {
+        TLockGuard guard(client_.Lock());
+        hit = PlayerAt(PlayerRows(client_.Players()), w - ListX, mx, my);
+    }
     int code = 0;
     int32_t playerId = 0;
     {
         std::lock_guard<std::mutex> guard(stateLock_);
+        if (hit.index != menu_.hoveredPlayer) menu_.hoverChangeTime = TickCount();
+        menu_.hoveredPlayer = hit.index;
+        menu_.hoveredRowY = hit.rowY;
+        menu_.hoveredItem = MenuItemAt(menu_, w, mx, my);
         if (menu_.hoveredPlayer >= 0) OpenMenuForHovered(menu_);
         if (menu_.open && menu_.hoveredItem > 0) {
             code = menu_.items[menu_.hoveredItem - 1];
             playerId = menu_.playerId;
         }
     }
-    if (code != 0) PerformMenuItem(code, playerId);
-    int32_t mx, my;
-    {
-        TUILock lock;
-        mx = UI().curMouseX;
-        my = UI().curMouseY;
-    }
+    if (code != 0) logic_.PerformMenuItem(code, playerId);
     std::string link;
     {
         TLockGuard guard(chat_.Lock());
         const int k = chat_.LinkAt(mx, my);
         if (k >= 0) link = chat_.items[k].link;
     }
-    if (const size_t eq = link.find('='); eq != std::string::npos) {
-        int n = 0;
-        try {
-            n = std::stoi(link.substr(eq + 1));
-        } catch (const std::exception&) {
-            return;
-        }
-        Signal("LOBBY\\" + link.substr(0, eq), n);
-    }
-}
-
-void TLobbyScene::PerformMenuItem(int code, int32_t playerId) {
-    TChatPlayer p;
-    int index;
-    {
-        TLockGuard guard(client_.Lock());
-        index = client_.PlayerIndex(playerId);
-        if (index < 0) return;  // gone since the menu opened
-        p = client_.Players()[index];
-    }
-    switch (code) {
-        case MenuProposeDuel:
-        case MenuProposeTraining: {
-            if (index <= 0 || p.partner != 0) return;
-            const bool duel = code == MenuProposeDuel;
-            const int n = client_.Propose(p.id, duel ? ProposeDuel : ProposeTraining);
-            AddChatLine(std::string(duel ? "You have proposed a duel to "
-                                         : "You have proposed a training to ") +
-                            p.name + " (" + ChatLink("CANCEL=" + std::to_string(n), "cancel") +
-                            ").",
-                        ChatProposal);
-            break;
-        }
-        case MenuViewProfile: {
-            client_.RequestPlayerInfo(p.id);
-            // Until the answer comes the window shows what the list knows.
-            TPlayerInfo info;
-            info.id = p.id;
-            info.login = p.name.substr(0, MaxNameInInfo);
-            info.level = p.level;
-            info.portrait = 0;
-            client_.SetPlayerInfo(info);
-            if (links_.showProfile) links_.showProfile();
-            break;
-        }
-        case MenuPrivateMessage: {
-            std::lock_guard<std::mutex> guard(stateLock_);
-            recipient_ = p.name;
-            break;
-        }
-        default:
-            break;
-    }
+    if (!link.empty()) logic_.FollowLink(link);
 }
 
 void TLobbyScene::TrackMenu(int32_t w, int32_t mx, int32_t my) {
@@ -502,15 +386,7 @@ void TLobbyScene::TrackMenu(int32_t w, int32_t mx, int32_t my) {
     std::lock_guard<std::mutex> guard(stateLock_);
     if (now - menu_.hoverChangeTime > MenuRestMs && menu_.player != menu_.hoveredPlayer)
         OpenMenuForHovered(menu_);
-    menu_.hoveredItem = 0;
-    if (!menu_.open) return;
-    const int32_t x = w - MenuX;
-    const int32_t itemWidth = WidthOf(menuItem_, MenuItemWidth);
-    for (int k = 1; k <= 5 && menu_.items[k - 1] != MenuNone; ++k) {
-        const int32_t top = menu_.top + MenuItemStep * (k - 1);
-        if (x < mx && mx < x + itemWidth && top <= my && my < top + MenuItemHover)
-            menu_.hoveredItem = k;
-    }
+    menu_.hoveredItem = MenuItemAt(menu_, w, mx, my);
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "engine/ui/control.h"
 #include "engine/ui/ui_scene.h"
 #include "game/screens/lobby/lobby_chat.h"
+#include "game/screens/lobby/lobby_logic.h"
 #include "game/screens/lobby/lobby_players.h"
 
 namespace orv {
@@ -28,17 +29,20 @@ class TLobbyClient;
 class TLobbyScene;
 class TUIEditBox;
 
-// What the lobby asks of the other screens. MakeLobbyScene fills them with
-// the game's; an empty one does nothing.
-struct TLobbyLinks {
-    std::function<void(const std::string& text)> showMessage;  // a message box
-    std::function<void()> showOptions;                         // the options window
-    std::function<void()> showProfile;  // the profile window, for the client's player info
+// What the lobby asks of the other screens. Every operation must be given:
+// the game's (MakeLobbyScene) reach its windows and the combat screen.
+class TLobbyLinks {
+public:
+    virtual ~TLobbyLinks() = default;
+    virtual void ShowMessage(const std::string& text) = 0;
+    virtual void ShowOptions() = 0;
+    // The profile window, for the client's player info.
+    virtual void ShowProfile() = 0;
     // "LOBBY\STARTGAME": the combat screen shows the client's duel and comes
     // back to the lobby when it is over.
-    std::function<void(TLobbyScene& lobby)> startDuel;
+    virtual void StartDuel(TLobbyScene& lobby) = 0;
     // The screen a logout goes back to (the main menu), or none.
-    std::function<TUIScene*()> mainMenu;
+    virtual TUIScene* MainMenu() = 0;
 };
 
 // The full-screen root control "Lobby": a left press goes to the scene.
@@ -57,7 +61,7 @@ private:
 
 class TLobbyScene : public TUIScene {
 public:
-    TLobbyScene(TLobbyClient& client, TLobbyLinks links);
+    TLobbyScene(TLobbyClient& client, std::unique_ptr<TLobbyLinks> links);
     ~TLobbyScene() override;
 
     // The set-up, once at start-up: the root "Lobby" (frozen), zOrder 12, the
@@ -77,13 +81,14 @@ public:
     // A line of the kind (TChatKind) at the screen's width.
     void AddChatLine(const std::string& text, int kind);
     // The screen's handler (the first word "UI" is optional).
-    void HandleEvent(const std::string& name, TEventTag tag);
+    void HandleEvent(const std::string& name, TEventTag tag) { logic_.HandleEvent(name, tag); }
     // A left press on the root: opens the menu of the player under the mouse,
     // performs the menu item under it, or follows the link under it.
     void OnPress();
 
     TLobbyChat& Chat() { return chat_; }
     TLobbyClient& Client() { return client_; }
+    TLobbyLogic& Logic() { return logic_; }
 
     // The menu and the mouse as the last frame left them (frame thread).
     struct TMenuState {
@@ -101,13 +106,29 @@ public:
     std::string PrivateRecipient() const;
 
 private:
-    void SendChatLine(bool send);
-    void AddProposalLine(int index);
-    void MarkProposal(int index, TProposalMark mark);
+    // The logic's output: the window's parts here, the rest through the links.
+    class TOutput : public TLobbyOutput {
+    public:
+        explicit TOutput(TLobbyScene& scene) : scene_(scene) {}
+        void ShowMessage(const std::string& text) override;
+        void ShowOptions() override;
+        void ShowProfile() override;
+        void StartDuel() override;
+        void ShowMainMenu() override;
+        void Signal(const std::string& name, TEventTag tag, int32_t delayMs) override;
+        std::string ChatBoxText() override;
+        void ClearChatBox() override;
+        void FocusChatBox() override;
+        int32_t ScreenWidth() override;
+        bool LobbyActive() override;
+
+    private:
+        TLobbyScene& scene_;
+    };
+
     void OpenMenuForHovered(TMenuState& m);
-    void PerformMenuItem(int code, int32_t playerId);
-    void Logout();
-    void ConnectionLost();
+    // The menu item (1-based) under the point, 0 for none.
+    int MenuItemAt(const TMenuState& m, int32_t w, int32_t mx, int32_t my) const;
     void PlaceControls(int32_t w, int32_t h);
     void TrackMenu(int32_t w, int32_t mx, int32_t my);
     void DrawChat(TDXPainter8* p, int32_t h, int32_t mx, int32_t my);
@@ -119,15 +140,13 @@ private:
     int32_t ScreenWidth() const;
 
     TLobbyClient& client_;
-    TLobbyLinks links_;
+    std::unique_ptr<TLobbyLinks> links_;
     TLobbyChat chat_;
-    // Guards menu_ and recipient_ (the frame thread's mouse and drawing, the
-    // control thread's handler).
+    TOutput output_{*this};
+    TLobbyLogic logic_;
+    // Guards menu_ (the frame thread's mouse and drawing, the control thread's handler).
     mutable std::mutex stateLock_;
     TMenuState menu_;
-    std::string recipient_;          // the private recipient of the next line, or empty
-    int64_t nextSendTime_ = 0;       // control thread: Send and Clear wait for it
-    bool shown_ = false;             // control thread: the lobby is the screen in use
     TUIEditBox* chatBox_ = nullptr;  // the UI lock guards it
     int freedHook_ = 0;
 

@@ -24,6 +24,20 @@ namespace {
 
 class LobbySceneTest : public LobbyScreenTest {
 protected:
+    // The other screens, written down.
+    class TLinks : public TLobbyLinks {
+    public:
+        explicit TLinks(LobbySceneTest& test) : test_(test) {}
+        void ShowMessage(const std::string& text) override { test_.boxes.push_back(text); }
+        void ShowOptions() override { ++test_.optionsShown; }
+        void ShowProfile() override { ++test_.profilesShown; }
+        void StartDuel(TLobbyScene&) override { ++test_.duelsStarted; }
+        TUIScene* MainMenu() override { return test_.menu.get(); }
+
+    private:
+        LobbySceneTest& test_;
+    };
+
     void TearDown() override {
         lobby.reset();
         menu.reset();
@@ -33,14 +47,8 @@ protected:
     // The lobby of this player on the screen, shown from a main menu.
     TClientSide& Enter(const std::string& login) {
         TClientSide& me = Screened(login);
-        TLobbyLinks links;
-        links.showMessage = [this](const std::string& text) { boxes.push_back(text); };
-        links.showOptions = [this] { ++optionsShown; };
-        links.showProfile = [this] { ++profilesShown; };
-        links.startDuel = [this](TLobbyScene&) { ++duelsStarted; };
-        links.mainMenu = [this] { return menu.get(); };
         menu = std::make_unique<TUIScene>("MainMenu", "");
-        lobby = std::make_unique<TLobbyScene>(*me.client, links);
+        lobby = std::make_unique<TLobbyScene>(*me.client, std::make_unique<TLinks>(*this));
         lobby->Load();
         lobby->ShowLobby(*menu);
         RunEffect(*lobby);
@@ -121,7 +129,8 @@ protected:
         Queued();
     }
     void Type(const std::string& text) {
-        for (char c : text) Char(c);
+        for (char c : text)
+            Char(c);
     }
     void FocusChat() {
         TUILock lock;
@@ -152,9 +161,9 @@ TEST_F(LobbySceneTest, PlayersComingAndGoingShowInTheListAndTheChat) {
     Settle();
     bob.client->Logout();
     Settle();
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Bob entered the server.",
-                                                 "Cat entered the server.",
-                                                 "Bob left the server."}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Bob entered the server.", "Cat entered the server.",
+                                        "Bob left the server."}));
     // Cat moved up into Bob's row.
     MouseOnPlayer(1);
     const TLobbyScene::TMenuState m = lobby->Menu();
@@ -162,7 +171,8 @@ TEST_F(LobbySceneTest, PlayersComingAndGoingShowInTheListAndTheChat) {
     TLockGuard guard(lobby->Client().Lock());
     EXPECT_EQ(lobby->Client().Players()[1].name, "Cat");
     // The line colours: players entering and leaving are grey.
-    for (const auto& item : lobby->Chat().items) EXPECT_EQ(item.color, 0xFFB0B0B0u) << item.text;
+    for (const auto& item : lobby->Chat().items)
+        EXPECT_EQ(item.color, 0xFFB0B0B0u) << item.text;
 }
 
 TEST_F(LobbySceneTest, ChatLinesComeInAndGoOutAtMostOncePerSecond) {
@@ -248,6 +258,23 @@ TEST_F(LobbySceneTest, APrivateMessageThroughThePlayersMenu) {
     EXPECT_EQ(lobby->Chat().items.back().color, 0xFFC0FFC0u);
 }
 
+TEST_F(LobbySceneTest, AClickThatComesWithItsMoveActsOnWhatIsUnderTheMouse) {
+    Enter("Ann");
+    harness->Player("Bob");
+    Settle();
+    // No frame between moving and pressing: the press itself finds the
+    // player, then the menu item.
+    Move(782 + 100, 94 + 30 + 12);
+    Press();
+    Release();
+    ASSERT_TRUE(lobby->Menu().open);
+    const TLobbyScene::TMenuState m = lobby->Menu();
+    Move(1024 - 464 + 100, m.top + 42 * 3 + 18);
+    Press();
+    Release();
+    EXPECT_EQ(lobby->PrivateRecipient(), "Bob");
+}
+
 TEST_F(LobbySceneTest, TheMenuOpensWhenTheMouseRestsOnAPlayerAndClosesWhenItLeaves) {
     Enter("Ann");
     harness->Player("Bob");
@@ -326,7 +353,8 @@ TEST_F(LobbySceneTest, AProposalIsAcceptedFromItsLinkAndStartsTheDuel) {
     lobby->ShowLobby(*menu);
     RunEffect(*lobby);
     TLockGuard guard(lobby->Chat().Lock());
-    for (const auto& item : lobby->Chat().items) EXPECT_FALSE(item.IsLink()) << item.text;
+    for (const auto& item : lobby->Chat().items)
+        EXPECT_FALSE(item.IsLink()) << item.text;
 }
 
 TEST_F(LobbySceneTest, ReceivedProposalsRejectedHereOrCanceledByTheirMaker) {
