@@ -128,13 +128,41 @@ void AppendValue(const TCtlValue& v, const std::string& key, bool wrap, std::str
     }
 }
 
+bool SameValue(const TCtlValue& a, const TCtlValue& b) {
+    if (a.type != b.type) return false;
+    switch (a.type) {
+        case CtlBool:
+            return a.boolean == b.boolean;
+        case CtlInt:
+            return a.integer == b.integer;
+        case CtlReal:
+            return a.real == b.real;
+        case CtlString:
+            return a.text == b.text;
+        case CtlList:
+            return a.items == b.items;
+        default:
+            return true;
+    }
+}
+
+// The lines a value was read from, when it still holds what they say.
+bool UnchangedSource(const TNamedValue& v, std::string& lines) {
+    if (v.sourceLines.Empty()) return false;
+    if (!SameValue(ParseValueText(v.sourceValue.Get()), ValueOf(v))) return false;
+    lines = v.sourceLines.Get();
+    return true;
+}
+
 void WriteChildren(const TCtlTree& node, int indent, std::string& out) {
     const std::string pad(static_cast<size_t>(indent), ' ');
     for (int i = 0; i < node.ChildCount(); ++i) {
         const TCtlTree* child = node.Child(i);
         const TCtlNode* data = child->Data();
         if (auto* c = dynamic_cast<const TCommentLine*>(data)) {
-            if (c->text.empty()) {
+            if (!c->source.empty() && TrimText(c->source) == c->text && !HasLineBreak(c->source)) {
+                out += c->source + "\n";
+            } else if (c->text.empty()) {
                 out += "\n";
             } else if ((c->text[0] == '#' || c->text[0] == ';') && !HasLineBreak(c->text)) {
                 out += pad + c->text + "\n";
@@ -157,6 +185,10 @@ void WriteChildren(const TCtlTree& node, int indent, std::string& out) {
             out += pad + "$EndOfSection\n";
         } else if (auto* v = dynamic_cast<const TNamedValue*>(data)) {
             CheckValueName(*v);
+            if (std::string lines; UnchangedSource(*v, lines)) {
+                out += lines + "\n";
+                continue;
+            }
             std::string line = pad + v->name + "    ";
             while (line.size() % 8 != 0)
                 line += ' ';
@@ -219,12 +251,14 @@ std::string ValueText(const TCtlValue& value) {
     // A listing keeps one value on one line: line breaks are shown as \r and \n.
     auto escaped = [](const std::string& s) {
         std::string out;
-        for (char c : s) out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+        for (char c : s)
+            out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
         return out;
     };
     TCtlValue shown = value;
     shown.text = escaped(value.text);
-    for (std::string& item : shown.items) item = escaped(item);
+    for (std::string& item : shown.items)
+        item = escaped(item);
     std::string line, done;
     AppendValue(shown, "", false, line, done);
     return line;
@@ -249,17 +283,23 @@ std::string RealText(double value) {
 }
 
 void ReadCtlText(const std::string& data, TCtlTree& file, const TCtlReadContext& context) {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines, raw;
     // Editors on other systems often save a byte order mark; it is not part of the first line.
     const size_t first = data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     for (size_t start = first; start <= data.size();) {
         size_t end = data.find('\n', start);
         if (end == std::string::npos) end = data.size();
-        lines.push_back(TrimText(data.substr(start, end - start)));
+        std::string line = data.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(TrimText(line));
+        raw.push_back(std::move(line));
         start = end + 1;
     }
     // A final line break does not start another (empty) line.
-    if (!data.empty() && data.back() == '\n') lines.pop_back();
+    if (!data.empty() && data.back() == '\n') {
+        lines.pop_back();
+        raw.pop_back();
+    }
 
     std::vector<TCtlTree*> sections{&file};
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -267,7 +307,9 @@ void ReadCtlText(const std::string& data, TCtlTree& file, const TCtlReadContext&
         const std::string lineNumber = std::to_string(i + 1);
         TCtlTree& current = *sections.back();
         if (line.empty() || line[0] == '#' || line[0] == ';') {
-            current.AddChild(std::make_unique<TCommentLine>(line));
+            auto comment = std::make_unique<TCommentLine>(line);
+            comment->source = raw[i];
+            current.AddChild(std::move(comment));
             continue;
         }
         size_t blank = line.find_first_of(" \t");
@@ -294,12 +336,18 @@ void ReadCtlText(const std::string& data, TCtlTree& file, const TCtlReadContext&
             int handle = context.loadInclude(value);
             current.AddChild(std::make_unique<TInclude>(value, handle));
         } else {
+            std::string source = raw[i];
             if (!value.empty() && value[0] == '(') {
-                while (value.back() != ')' && i + 1 < lines.size())
+                while (value.back() != ')' && i + 1 < lines.size()) {
                     value += lines[++i];
+                    source += "\n" + raw[i];
+                }
             }
-            current.AddChild(
-                MakeValueNode(name, KeyOf(current) + "\\" + upper, ParseValueText(value)));
+            std::unique_ptr<TNamedValue> node =
+                MakeValueNode(name, KeyOf(current) + "\\" + upper, ParseValueText(value));
+            node->sourceLines.Set(source);
+            node->sourceValue.Set(value);
+            current.AddChild(std::move(node));
         }
     }
 }
