@@ -1,8 +1,8 @@
 #include "game/screens/help/formatted_text.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <algorithm>
 #include <fstream>
 
 #include "engine/core/exceptions.h"
@@ -29,7 +29,8 @@ bool ParseColor(const std::string& s, TColor& out) {
     for (char c : s) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
     }
-    const std::string full = s.size() == 6 ? s : std::string{s[0], s[0], s[1], s[1], s[2], s[2]};
+    const std::string full =
+        s.size() == 6 ? s : std::string{s[0], s[0], s[1], s[1], s[2], s[2]};
     out = 0xFF000000u + static_cast<TColor>(std::stoul(full, nullptr, 16));
     return true;
 }
@@ -235,8 +236,7 @@ int32_t TFormattedText::LinkAt(int32_t x, int32_t y, int page, int32_t mouseX,
 
 int TFormattedText::PageCount() const {
     int pages = 0;
-    for (const TTextItem& item : items)
-        pages = std::max<int>(pages, item.page);
+    for (const TTextItem& item : items) pages = std::max<int>(pages, item.page);
     return pages;
 }
 

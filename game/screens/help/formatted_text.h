@@ -63,10 +63,10 @@ public:
     std::string text;  // the whole source
     std::vector<TTextItem> items;
     int32_t pageWidth = 0, pageHeight = 0;
-    int font = 0;              // default font
-    TColor color = 0;          // default colour
-    int largeFont = 0;         // <FONT LARGE>
-    int mainFont = 0;          // <FONT MAIN>
+    int font = 0;       // default font
+    TColor color = 0;   // default colour
+    int largeFont = 0;  // <FONT LARGE>
+    int mainFont = 0;   // <FONT MAIN>
     int32_t hoveredLink = -1;  // index into items; set while drawing
     TTextMeasure measure;
 

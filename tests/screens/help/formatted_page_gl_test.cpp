@@ -45,8 +45,7 @@ public:
     }
     void TearDown() override {
         SetUIPainter(nullptr);
-        for (int i = 0; i < FontSlotCount; ++i)
-            FontSlotAt(i) = {};
+        for (int i = 0; i < FontSlotCount; ++i) FontSlotAt(i) = {};
         graphics->ClosePainter();
         ResetSourceFonts();
     }
@@ -87,8 +86,8 @@ void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels) 
         }
     }
     if (differing > 0) write(test::TestTmp() + "/" + name + ".png");
-    EXPECT_EQ(differing, 0) << name << ": worst channel difference " << worst
-                            << " (drawn: " << test::TestTmp() << "/" << name << ".png)";
+    EXPECT_EQ(differing, 0) << name << ": worst channel difference " << worst << " (drawn: "
+                            << test::TestTmp() << "/" << name << ".png)";
 }
 
 TEST(FormattedPageGL, APageWithEveryTagMatchesItsGolden) {
@@ -118,8 +117,7 @@ TEST(FormattedPageGL, APageWithEveryTagMatchesItsGolden) {
     ASSERT_GE(t.hoveredLink, 0);
     EXPECT_EQ(t.items[t.hoveredLink].link, "ICE");
     ExpectGolden("formatted-page", test::ReadBackBuffer(graphics->Device(), W, H));
-    while (p.paintDepth > 0)
-        p.EndPaint();
+    while (p.paintDepth > 0) p.EndPaint();
 }
 
 }  // namespace

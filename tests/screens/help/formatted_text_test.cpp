@@ -77,16 +77,14 @@ TEST(FormattedText, RunsAndTagsFollowEachOtherOnTheLine) {
         {"<BR><br><Br>x", {"x@0,60"}},
         {"x<TAB 30>y", {"x@0,0", "y@36,0"}},
         // What follows a run starts where its drawing ends: its spaces as the font draws them.
-        {"<COLOR F00>Death</COLOR> and <COLOR 00F>Craft",
-         {"Death@0,0", " and @30,0", "Craft@60,0"}},
+        {"<COLOR F00>Death</COLOR> and <COLOR 00F>Craft", {"Death@0,0", " and @30,0", "Craft@60,0"}},
         {"x<TAB -4>y<TAB many>z", {"x@0,0", "y@2,0", "z@8,0"}},
         {"x<VTAB 7>y<br>z", {"x@0,0", "y@6,7", "z@0,27"}},
         {"<unknown tag=1>x<>y", {"x@0,0", "y@6,0"}},
         // Text after an unfinished tag belongs to the tag.
         {"a<b c", {"a@0,0"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Places(Laid(c.text)), c.places) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(Places(Laid(c.text)), c.places) << c.text;
 }
 
 TEST(FormattedText, ColoursAreFullHexOrDoubledDigitsAndAreRemembered) {
@@ -95,8 +93,7 @@ TEST(FormattedText, ColoursAreFullHexOrDoubledDigitsAndAreRemembered) {
         std::vector<TColor> colors;
     } cases[] = {
         {"<COLOR F80>x</COLOR>y", {0xFFFF8800, Default}},
-        {"<color 123456>x<COLOR ABC>y</COLOR>z</COLOR>w",
-         {0xFF123456, 0xFFAABBCC, 0xFF123456, Default}},
+        {"<color 123456>x<COLOR ABC>y</COLOR>z</COLOR>w", {0xFF123456, 0xFFAABBCC, 0xFF123456, Default}},
         // Another length or a non-hex digit keeps the colour, but it is still remembered.
         {"<COLOR 12345>x<COLOR GGG>y</COLOR>z</COLOR>w", {Default, Default, Default, Default}},
         {"<COLOR \"F00\">x</COLOR></COLOR>y", {0xFFFF0000, Default}},
@@ -108,8 +105,7 @@ TEST(FormattedText, ColoursAreFullHexOrDoubledDigitsAndAreRemembered) {
     for (const Case& c : cases) {
         const TFormattedText t = Laid(c.text);
         std::vector<TColor> got;
-        for (const TTextItem& i : t.items)
-            got.push_back(i.color);
+        for (const TTextItem& i : t.items) got.push_back(i.color);
         EXPECT_EQ(got, c.colors) << c.text;
     }
 }
@@ -133,8 +129,7 @@ TEST(FormattedText, FontsSwitchBetweenLargeAndMainAndAreRemembered) {
     for (const Case& c : cases) {
         const TFormattedText t = Laid(c.text);
         std::vector<int> got;
-        for (const TTextItem& i : t.items)
-            got.push_back(i.font);
+        for (const TTextItem& i : t.items) got.push_back(i.font);
         EXPECT_EQ(got, c.fonts) << c.text;
     }
     // The large font measures wider: the next run starts after the wide one.
@@ -145,8 +140,7 @@ TEST(FormattedText, LinksMarkTheTextUpToTheirEnd) {
     const TFormattedText t =
         Laid("see <LINK FIRE>Fire cards</LINK> or <link \"Credits\">them</link><br>plain");
     std::vector<std::string> links;
-    for (const TTextItem& i : t.items)
-        links.push_back(i.text + ">" + i.link);
+    for (const TTextItem& i : t.items) links.push_back(i.text + ">" + i.link);
     EXPECT_EQ(links, (Strings{"see >", "Fire cards>FIRE", " or >", "them>Credits", "plain>"}));
 }
 
@@ -170,8 +164,7 @@ TEST(FormattedText, WordsWrapAtThePageWidth) {
         {"wwwwwwwwwwwwwwwwwwww", 60, {"wwwwwwwwwwwwwwwwwwww@0,0"}},
         {"a wwwwwwwwwwwwwwwwwwww b", 60, {"a@0,0", "wwwwwwwwwwwwwwwwwwww@0,20", "b@0,40"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Places(Laid(c.text, c.width)), c.places) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(Places(Laid(c.text, c.width)), c.places) << c.text;
 }
 
 TEST(FormattedText, APageEndsWhenTheNextLineWouldPassItsBottom) {
@@ -183,8 +176,7 @@ TEST(FormattedText, APageEndsWhenTheNextLineWouldPassItsBottom) {
     };
     for (const Case& c : cases) {
         std::string text;
-        for (int i = 0; i < 2 * c.linesOnFirstPage + 1; ++i)
-            text += "x" + std::to_string(i) + "<br>";
+        for (int i = 0; i < 2 * c.linesOnFirstPage + 1; ++i) text += "x" + std::to_string(i) + "<br>";
         const TFormattedText t = Laid(text, 350, c.height);
         ASSERT_EQ(t.items.size(), static_cast<size_t>(2 * c.linesOnFirstPage + 1));
         const TTextItem& last = t.items[c.linesOnFirstPage - 1];

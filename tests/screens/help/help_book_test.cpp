@@ -26,8 +26,7 @@ protected:
         LoadGameFonts(ctl, *painter, test::SourceDir() + "/data");
     }
     void TearDown() override {
-        for (int i = 0; i < FontSlotCount; ++i)
-            FontSlotAt(i) = {};
+        for (int i = 0; i < FontSlotCount; ++i) FontSlotAt(i) = {};
         FontPainterTest::TearDown();
     }
     TFormattedText Book(const char* file, int width, int height) {
@@ -58,8 +57,8 @@ protected:
     void ExpectFits(const char* file, const TFormattedText& t, int pages) {
         const bool credits = std::string(file) == CreditsFile;
         std::vector<TRect> arrows;
-        for (const auto& [place, picture] :
-             {std::pair{LeftArrowPlace, "arrowLeft"}, std::pair{RightArrowPlace, "arrowRight"}}) {
+        for (const auto& [place, picture] : {std::pair{LeftArrowPlace, "arrowLeft"},
+                                             std::pair{RightArrowPlace, "arrowRight"}}) {
             const std::string png =
                 test::ReadFile(test::SourceDir() + "/data/images/help/" + picture + ".png");
             const auto size = DecodePNG(reinterpret_cast<const uint8_t*>(png.data()), png.size());
@@ -83,8 +82,7 @@ protected:
                     << where << " lies over an arrow";
             }
             EXPECT_LE(i.text.size(), 120u) << where;  // longer texts are not drawn
-            for (char c : i.text)
-                EXPECT_GE(static_cast<unsigned char>(c), 32) << where;
+            for (char c : i.text) EXPECT_GE(static_cast<unsigned char>(c), 32) << where;
         }
     }
 };
@@ -108,8 +106,7 @@ TEST_F(HelpBookTest, TheCreditsFitTheirTwoPages) {
     const TFormattedText credits = Book(CreditsFile, CreditsPageWidth, CreditsPageHeight);
     ExpectFits(CreditsFile, credits, 2);
     EXPECT_EQ(credits.PageCount(), 2);
-    for (const TTextItem& i : credits.items)
-        EXPECT_TRUE(i.link.empty()) << i.text;
+    for (const TTextItem& i : credits.items) EXPECT_TRUE(i.link.empty()) << i.text;
 }
 
 }  // namespace
