@@ -543,6 +543,16 @@ TDuel TCombatScene::DuelCopy() {
     return logic_.Duel();
 }
 
+TCombatLayout TCombatScene::LayoutCopy() {
+    TLockGuard guard(lock_);
+    return layout_;
+}
+
+int TCombatScene::SelectedCard() {
+    TLockGuard guard(lock_);
+    return logic_.SelectedCard();
+}
+
 void TCombatScene::ReplaceBrain(const std::function<TBrain*()>& make) {
     TLockGuard guard(lock_);
     logic_.StopThinking();

@@ -63,6 +63,9 @@ public:
     void Begin(const TDuel& duel, const TDuelSetup& setup, TBrain* brain, TDuelContext context);
     // The duel shown (a copy, under the lock).
     TDuel DuelCopy();
+    // The layout in use and the card chosen for placing (under the lock).
+    TCombatLayout LayoutCopy();
+    int SelectedCard();
     // The duel itself, for the control thread while no move plays.
     TDuel& CurrentDuelRef() { return logic_.MutableDuel(); }
     int Mission();
