@@ -370,7 +370,7 @@ void TCombatLogic::AfterUndo(int index) {
 // ---------------------------------------------------------------- events
 
 void TCombatLogic::OpponentSurrendered() {
-    Log("Your opponent have surrendered. You won the game!");
+    Log("Your opponent has surrendered. You won the game!");
     duel_.Winner = 0;
     out_.PostEffect(efDuelOver, 500, 0, {}, 0, 0);
     if (moveState_ == msWaiting) {
