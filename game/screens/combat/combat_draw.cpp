@@ -233,10 +233,12 @@ void TCombatScene::DrawSelection(TPainter& p, int64_t now) {
     for (const TBookCard& c : cards) {
         if (c.card != selected) continue;
         const int x = layout_.bookCards[book].x + c.x, y = layout_.bookCards[book].y;
-        const double glow = 0.65 + 0.35 * Pulse(now, 900);
-        for (int k = 0; k < 3; ++k) {
+        // A solid edge two pixels wide and a glow round it that breathes.
+        const double glow = 0.35 + 0.45 * Pulse(now, 900);
+        for (int k = 0; k < 4; ++k) {
+            const double a = k < 2 ? 1.0 : glow * (k == 2 ? 1.0 : 0.5);
             p.Rect(x - 1 - k, y - 1 - k, x + SmallCardWidth + k, y + SmallCardHeight + k,
-                   Alpha(glow * (1.0 - 0.3 * k), SelectedEdge));
+                   Alpha(a, SelectedEdge));
         }
         return;
     }
@@ -284,12 +286,16 @@ void TCombatScene::DrawLog(TPainter& p) {
     const TRect panel =
         online ? TRect{layout_.log.left, layout_.log.top, layout_.log.right, layout_.log.bottom}
                : r;
-    p.FillRect(panel.left, panel.top, panel.right - 1, panel.bottom - 1, 0xB0140C1C);
-    p.Rect(panel.left, panel.top, panel.right - 1, panel.bottom - 1, 0x90C0A070);
     const int step = layout_.logLineHeight > 0 ? layout_.logLineHeight : CombatLogLineHeight;
     const TRect inner{r.left + LogPadding, r.top + 4, r.right - LogPadding, r.bottom - 4};
     p.SetFont(MainFont.font);
     const std::vector<std::string>& rows = LogRows(p, inner.Width());
+    // Before the first line the panel is not drawn: its empty frame looked like
+    // what was left of a hint's box that had stood there.
+    if (rows.empty() && !online) return;
+    p.FillRect(panel.left, panel.top, panel.right - 1, panel.bottom - 1, 0xB0140C1C);
+    p.Rect(panel.left, panel.top, panel.right - 1, panel.bottom - 1, 0x90C0A070);
+    p.SetFont(MainFont.font);
     // The newest line at the bottom; the wheel scrolls back to the first one.
     const int n = static_cast<int>(rows.size());
     const int shownLines = std::max(1, inner.Height() / step);

@@ -592,6 +592,10 @@ int32_t TCombatScene::Process() {
     }
     Flush();
     TUILock ui;
+    // A box that closed over the duel leaves the focus nowhere: the keys
+    // (Escape, the chat, Ctrl+Z) come back to the duel.
+    if (activated && !UI().focusedControl && !UI().modalControl && control_ && !chatOpen_)
+        control_->SetFocus();
     if (auto* skip = dynamic_cast<TUIButton*>(FindControl("Combat\\Skip"))) skip->enabled = canSkip;
     if (auto* undo = dynamic_cast<TUIButton*>(FindControl("Combat\\Undo"))) {
         undo->visible = undoShown;

@@ -9,6 +9,7 @@
 #include "engine/core/clock.h"
 #include "engine/ui/control_tree.h"
 #include "engine/ui/ui_lock.h"
+#include "engine/ui/ui_state.h"
 #include "game/rules/card_catalogue.h"
 #include "game/screens/combat/combat_scene_impl.h"
 #include "game/screens/msgbox/message_scene.h"
@@ -136,10 +137,16 @@ TEST_F(CombatSceneTest, MenuAndEscapeAskBeforeLeavingARunningDuel) {
     EXPECT_EQ(box->Lines(), (std::vector<std::string>{"Leave the duel?"}));
     EXPECT_EQ(box->ButtonKind(1), MsgYes);
     EXPECT_EQ(box->ButtonKind(2), MsgNo);
-    // No: the duel goes on.
+    // No: the duel goes on, and its keys come back to it.
     BoxKey(VkEscape);
     EXPECT_FALSE(MessageShown());
     EXPECT_EQ(scene->status, SceneActive);
+    scene->Process();
+    {
+        TUILock lock;
+        ASSERT_NE(UI().focusedControl, nullptr);
+        EXPECT_EQ(UI().focusedControl->name, "Combat");
+    }
     // Escape on the duel asks the same; yes leaves it.
     ComboKey(ScanEscape);
     ASSERT_TRUE(MessageShown());
