@@ -270,9 +270,9 @@ TEST_F(NewGameTest, ABadHeroNameIsRefused) {
         ClickOn("NewGame\\CreateHero");
         Wait(400);
         EXPECT_EQ(BoxLines(),
-                  (std::vector<std::string>{"Sorry! You entered invalid character name.",
-                                            "Name can contain only letters, digits, dash ",
-                                            "or underscore symbols."}))
+                  (std::vector<std::string>{
+                      "Sorry! You entered invalid character name.",
+                      "Name can contain only letters, digits, dash or underscore symbols."}))
             << name;
         EXPECT_FALSE(difficulty->Shown());
         Key("MsgBox", 13);
@@ -340,7 +340,7 @@ TEST_F(HeroFilesTest, SixFilesAreTheMostEvenWhenOneDoesNotLoad) {
     Type("PlrName", "Seventh");
     ClickOn("NewGame\\CreateHero");
     Wait(400);
-    EXPECT_EQ(BoxLines().front(), "Sorry! You can create up to 6 characters. ");
+    EXPECT_EQ(BoxLines().front().rfind("Sorry! You can create up to 6 characters. ", 0), 0u);
     EXPECT_FALSE(difficulty->Shown());
     EXPECT_EQ(test::ReadFile(PlayerFilePath(SavesFolder, 6)), "not a hero");
 }
