@@ -106,9 +106,9 @@ TEST_F(CampaignSceneTest, AMissionWithoutADuelCompletesAtOnce) {
     EXPECT_EQ(BoxLines(), std::vector<std::string>{"The miller points you to the old oak."});
     Key("MsgBox", 13);
     Wait(400);
-    EXPECT_EQ(BoxLines(),
-              (std::vector<std::string>{"YOUR REWARD", "Fire storage",
-                                        "You gain additional 1 fire Power at the start of battle."}));
+    EXPECT_EQ(BoxLines(), (std::vector<std::string>{
+                              "YOUR REWARD", "Fire storage",
+                              "You gain additional 1 fire Power at the start of battle."}));
     Key("MsgBox", 13);
     Wait(400);
     EXPECT_FALSE(box->Shown());

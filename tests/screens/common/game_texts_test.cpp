@@ -30,8 +30,8 @@ void ExpectShowable(const std::string& text, const std::string& where) {
         ++n;
         if (!CodePageCanShow(line)) break;
     }
-    ADD_FAILURE() << where << " line " << n << ": \"" << missing << "\" is not in the code page: "
-                  << line;
+    ADD_FAILURE() << where << " line " << n << ": \"" << missing
+                  << "\" is not in the code page: " << line;
 }
 
 TEST(GameTexts, TheCatalogueRewardsTutorialAndIntroAreInTheCodePage) {
@@ -39,13 +39,16 @@ TEST(GameTexts, TheCatalogueRewardsTutorialAndIntroAreInTheCodePage) {
         ExpectShowable(CardInfo(id).Name, "card " + std::to_string(id) + " name");
         ExpectShowable(CardInfo(id).Description, "card " + std::to_string(id) + " text");
     }
-    for (const std::string& book : BookNames) ExpectShowable(book, "book name");
+    for (const std::string& book : BookNames)
+        ExpectShowable(book, "book name");
     for (const TReward& r : Rewards) {
         ExpectShowable(r.Name, "reward name");
         ExpectShowable(r.Description, "reward " + std::string(r.Name));
     }
-    for (const char* hint : TutorialHints) ExpectShowable(hint, "tutorial hint");
-    for (const char* line : IntroLines) ExpectShowable(line, "intro");
+    for (const char* hint : TutorialHints)
+        ExpectShowable(hint, "tutorial hint");
+    for (const char* line : IntroLines)
+        ExpectShowable(line, "intro");
 }
 
 TEST(GameTexts, TheScriptsHelpBookAndCampaignFilesAreInTheCodePage) {
@@ -54,8 +57,8 @@ TEST(GameTexts, TheScriptsHelpBookAndCampaignFilesAreInTheCodePage) {
     for (const fs::path& folder : {data / "Scripts", data / "help", data}) {
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string ext = entry.path().extension().string();
-            if (!entry.is_regular_file() || (ext != ".txt" && ext != ".help" && ext != ".ctl" &&
-                                             ext != ".dic"))
+            if (!entry.is_regular_file() ||
+                (ext != ".txt" && ext != ".help" && ext != ".ctl" && ext != ".dic"))
                 continue;
             std::ifstream in(entry.path(), std::ios::binary);
             std::stringstream text;
@@ -75,7 +78,8 @@ TEST(GameTexts, Utf8OnItsWayToTheScreenBecomesTheCodePage) {
     const Case cases[] = {
         {"plain", "plain", true},
         // Curly quotes and an apostrophe, as an editor writes them.
-        {"\xE2\x80\x9CSaboteur\xE2\x80\x9D player\xE2\x80\x99s", "\x93Saboteur\x94 player\x92s", true},
+        {"\xE2\x80\x9CSaboteur\xE2\x80\x9D player\xE2\x80\x99s", "\x93Saboteur\x94 player\x92s",
+         true},
         // Already in the code page (typed text): left as it is.
         {"caf\xE9", "caf\xE9", false},
         {"\xD0\x96", "?", false},  // Cyrillic: the page has no such letter
