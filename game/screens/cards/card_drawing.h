@@ -112,6 +112,13 @@ struct TCardInfoText {
     int lineStep = 19;                     // 18 for descriptions longer than 190 characters
 };
 TCardInfoText CardInfoText(int id, int cost, int attack, int life, bool allSiege = false);
+// What the panel says of a magic tower on the board: its abilities (its text
+// without the sentence naming the tower it unlocks) and what the next tower of
+// its line gives ("Next: " + name, book and cost + its abilities).
+struct TTowerInfoText {
+    std::string abilities, next;
+};
+TTowerInfoText TowerInfoText(int id);
 // A description cut into lines as the panel writes them.
 std::vector<std::string> CutCardDescription(const std::string& text);
 // The words of a name, one per line of the plain look.

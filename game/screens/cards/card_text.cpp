@@ -125,4 +125,32 @@ TCardInfoText CardInfoText(int id, int cost, int attack, int life, bool allSiege
     return t;
 }
 
+namespace {
+
+// A tower's text without its last sentence, the one naming the tower it unlocks.
+std::string WithoutUnlocks(const std::string& text) {
+    const size_t at = text.find("Unlocks ");
+    return TrimText(at == std::string::npos ? text : text.substr(0, at));
+}
+
+}  // namespace
+
+TTowerInfoText TowerInfoText(int id) {
+    const TCardInfo& card = CardInfo(id);
+    TTowerInfoText t;
+    t.abilities = WithoutUnlocks(card.Description);
+    if (id == MageTowerCard) {
+        t.next =
+            "Build a first tower on it: Tower of Fire, Tower of Ice, Tower of Nature, Black "
+            "Tower or Elemental tower.";
+    } else if (const int upgrade = card.Upgrade & 0xFF; upgrade > 0) {
+        const TCardInfo& u = CardInfo(upgrade);
+        t.next = "Next: " + u.Name + " (" + BookName(u.Book) + ", cost " +
+                 std::to_string(u.Cost & 0xFF) + "): " + WithoutUnlocks(u.Description);
+    } else {
+        t.next = "The last tower of its line.";
+    }
+    return t;
+}
+
 }  // namespace orv

@@ -360,13 +360,6 @@ std::vector<std::string> WrapText(TPainter& p, const std::string& text, int font
     return lines;
 }
 
-// A tower's description without its last sentence naming the tower it unlocks
-// (the panel says what that one gives).
-std::string WithoutUnlocks(const std::string& text) {
-    const size_t at = text.find("Unlocks ");
-    return TrimText(at == std::string::npos ? text : text.substr(0, at));
-}
-
 }  // namespace
 
 void TCombatScene::DrawTowerInfo(TPainter& p, const TDisplaySlot& tower, int x, int y, int width,
@@ -381,19 +374,9 @@ void TCombatScene::DrawTowerInfo(TPainter& p, const TDisplaySlot& tower, int x, 
         "Magic tower, life " + std::to_string(tower.hp) + " of " + std::to_string(tower.maxHP),
         AlignLeft, 0);
     // Its abilities, then what building the next tower of its line gives.
-    std::string next;
-    if (tower.card == MageTowerCard) {
-        next =
-            "Build a first tower on it: Tower of Fire, Tower of Ice, Tower of Nature, Black "
-            "Tower or Elemental tower.";
-    } else if (const int upgrade = card.Upgrade & 0xFF; upgrade > 0) {
-        const TCardInfo& u = CardInfo(upgrade);
-        next = "Next: " + u.Name + " (" + BookName(u.Book) + ", cost " +
-               std::to_string(u.Cost & 0xFF) + "): " + WithoutUnlocks(u.Description);
-    } else {
-        next = "The last tower of its line.";
-    }
-    const std::string own = WithoutUnlocks(card.Description);
+    const TTowerInfoText text = TowerInfoText(tower.card);
+    const std::string& own = text.abilities;
+    const std::string& next = text.next;
     // In the main font when it fits, else in the small one.
     const int top = y + 48;
     for (const auto& [font, step] : {std::pair{MainFont.font, 17}, std::pair{SmallFont.font, 13}}) {

@@ -78,6 +78,20 @@ TEST(CardText, PanelLinesByKindAttackAndLife) {
               "Melee siege attack: 4, life: 12");
 }
 
+TEST(CardText, ATowerTellsItsAbilitiesAndWhatTheNextOneGives) {
+    const TTowerInfoText fire = TowerInfoText(IdOf("Tower of Fire"));
+    EXPECT_EQ(fire.abilities,
+              "Player receives + 2 Fire cards in spell book. Any damage dealt by player's spells "
+              "is increased by 1.");
+    EXPECT_EQ(fire.next.rfind("Next: Flaming Tower (Fire, cost 3): Player receives + 4 Fire", 0),
+              0u);
+    EXPECT_EQ(fire.next.find("Unlocks"), std::string::npos);
+    const TTowerInfoText mage = TowerInfoText(MageTowerCard);
+    EXPECT_EQ(mage.abilities, "");
+    EXPECT_NE(mage.next.find("Tower of Fire, Tower of Ice, Tower of Nature"), std::string::npos);
+    EXPECT_EQ(TowerInfoText(IdOf("Infernal Tower")).next, "The last tower of its line.");
+}
+
 TEST(CardText, DescriptionsAreCutAtStopsCommasAndBlanks) {
     // 83 characters with a full stop at position 75 (counting from 1).
     const std::string stop = std::string(74, 'a') + ". rest ok";
