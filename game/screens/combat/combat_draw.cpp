@@ -255,27 +255,12 @@ const std::vector<std::string>& TCombatScene::LogRows(TPainter& p, int width) {
     }
     // The log only grows: the lines added since the last frame are wrapped.
     for (; logRowsFrom_ < lines.size(); ++logRowsFrom_) {
-        const std::string& line = lines[logRowsFrom_];
-        const bool turn = line.rfind("---", 0) == 0;
-        std::string row;
-        int rowWidth = width;
-        size_t start = 0;
-        while (start <= line.size()) {
-            size_t end = line.find(' ', start);
-            if (end == std::string::npos) end = line.size();
-            const std::string word = line.substr(start, end - start);
-            const std::string longer = row.empty() ? word : row + " " + word;
-            if (!row.empty() && !turn && font > 0 && p.TextWidth(longer, font) > rowWidth) {
-                logRows_.push_back(row);
-                // A row that goes on is indented (marked by a leading tab).
-                row = "\t" + word;
-                rowWidth = width - LogIndent;
-            } else {
-                row = longer;
-            }
-            start = end + 1;
-        }
-        logRows_.push_back(row);
+        const std::vector<std::string> rows =
+            font > 0 ? TCombatLogic::WrapLogLine(
+                           lines[logRowsFrom_], width, LogIndent,
+                           [&p, font](const std::string& text) { return p.TextWidth(text, font); })
+                     : std::vector<std::string>{lines[logRowsFrom_]};
+        logRows_.insert(logRows_.end(), rows.begin(), rows.end());
     }
     return logRows_;
 }

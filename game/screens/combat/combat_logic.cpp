@@ -421,6 +421,32 @@ std::vector<std::string> TCombatLogic::WrapChat(const std::string& text, int scr
     return parts;
 }
 
+std::vector<std::string> TCombatLogic::WrapLogLine(
+    const std::string& line, int width, int indent,
+    const std::function<int(const std::string&)>& measure) {
+    if (line.rfind("---", 0) == 0) return {line};
+    std::vector<std::string> rows;
+    std::string row;
+    int rowWidth = width;
+    size_t start = 0;
+    while (start <= line.size()) {
+        size_t end = line.find(' ', start);
+        if (end == std::string::npos) end = line.size();
+        const std::string word = line.substr(start, end - start);
+        start = end + 1;
+        const std::string longer = row.empty() ? word : row + " " + word;
+        if (!row.empty() && measure(longer) > rowWidth) {
+            rows.push_back(rows.empty() ? row : "\t" + row);
+            row = word;
+            rowWidth = width - indent;
+        } else {
+            row = longer;
+        }
+    }
+    rows.push_back(rows.empty() ? row : "\t" + row);
+    return rows;
+}
+
 void TCombatLogic::AddChat(const std::string& text, int kind) {
     for (const std::string& part : WrapChat(text, screenWidth_)) {
         chat_.push_front({part, kind, TickCount()});

@@ -224,6 +224,12 @@ public:
     static std::string PowerName(int book);
     // The chat line cut to the width (one entry per part).
     static std::vector<std::string> WrapChat(const std::string& text, int screenWidth);
+    // A combat-log line in rows no wider than width pixels (measure gives a
+    // text's width) at its blanks; the rows after the first begin with a tab,
+    // which the log draws as indent pixels. Turn lines ("---") stay whole.
+    static std::vector<std::string> WrapLogLine(
+        const std::string& line, int width, int indent,
+        const std::function<int(const std::string&)>& measure);
 
 private:
     void PlayMove(int card, int slot);

@@ -795,6 +795,24 @@ TEST_F(CombatLogicTest, TheLogScrollsBackToItsFirstLineAndNoFurther) {
     EXPECT_EQ(logic.LogScroll(), 0);
 }
 
+TEST(CombatLogRows, LongLinesWrapAtBlanksAndGoOnIndented) {
+    // 6 pixels a character, 120 pixels a row, 12 less on the rows that go on.
+    const auto measure = [](const std::string& s) { return static_cast<int>(s.size()) * 6; };
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(TCombatLogic::WrapLogLine("Skeleton dies", 120, 12, measure), Rows{"Skeleton dies"});
+    EXPECT_EQ(
+        TCombatLogic::WrapLogLine(
+            "Ann receives cards: Demon Tech-Priest, North Troll, Earth Elemental, Ancient Dragon",
+            120, 12, measure),
+        (Rows{"Ann receives cards:", "\tDemon Tech-Priest,", "\tNorth Troll, Earth",
+              "\tElemental, Ancient", "\tDragon"}));
+    // A word wider than a row stands alone; a turn line is never cut.
+    EXPECT_EQ(TCombatLogic::WrapLogLine(std::string(30, 'x') + " y", 120, 12, measure),
+              (Rows{std::string(30, 'x'), "\ty"}));
+    const std::string turn = "--------------------- Ann ends turn ---------------------";
+    EXPECT_EQ(TCombatLogic::WrapLogLine(turn, 120, 12, measure), Rows{turn});
+}
+
 TEST(CombatChat, LongLinesAreCutAtABlankInTheSecondHalf) {
     // (1024 div 4 + 30) div 8 = 35 characters a line.
     const std::string text = "one two three four five six seven eight nine ten";
