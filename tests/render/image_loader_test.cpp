@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/core/exceptions.h"
@@ -184,9 +185,13 @@ TEST_F(ImageLoaderTest, LargeImageIsCutIntoTiles) {
 
 TEST_F(ImageLoaderTest, PictureDrawerLoadsOnFirstUseAndDraws) {
     ResetImageManager();
-    dir = TempFolder("pd");  // named images are at most 63 characters long
+    dir = TempFolder("pd");
     Write(dir + "/pic.tga", test::ReadFixture("tga32.tga"));
-    const std::string folder = SlashesToBackslashes(dir) + "\\";
+    // Named images are at most 63 characters long, which a path in the build
+    // folder can pass: the name is relative to the folder the test runs in.
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(dir).parent_path());
+    const std::string folder = "pd\\";
     RegisterPictureDrawer(folder);
     SetTextureManager(&manager);
     TDXPainter8 painter(&manager);
@@ -204,6 +209,7 @@ TEST_F(ImageLoaderTest, PictureDrawerLoadsOnFirstUseAndDraws) {
     EXPECT_EQ(manager.Meta(0).images.size(), 0u);
     SetPainter(nullptr);
     SetTextureManager(nullptr);
+    std::filesystem::current_path(home);
 }
 
 TEST(ImageManager, DrawersServeNamesByTheirPrefix) {
