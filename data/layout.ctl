@@ -76,19 +76,19 @@ $Section Combat
     $EndOfSection
     $Section Books
       Book1     (510, 14, 1010, 78)
-      Power1    (546, 54)
+      Power1    (556, 58)
       Cards1    (582, 16)
       Book2     (510, 80, 1010, 144)
-      Power2    (546, 120)
+      Power2    (556, 124)
       Cards2    (582, 82)
       Book3     (510, 146, 1010, 210)
-      Power3    (546, 186)
+      Power3    (556, 190)
       Cards3    (582, 148)
       Book4     (510, 212, 1010, 276)
-      Power4    (546, 252)
+      Power4    (556, 256)
       Cards4    (582, 214)
       Book5     (510, 278, 1010, 342)
-      Power5    (546, 318)
+      Power5    (556, 322)
       Cards5    (582, 280)
       CardPitch         47
     $EndOfSection
@@ -101,7 +101,7 @@ $Section Combat
     InfoPlate           (292, 640, 892, 768)
     CardInfo    (320, 647)
     Buttons     (908, 614, 1012, 762)
-    TurnBanner          (12, 650, 280, 758)
+    TurnBanner          (84, 650, 280, 758)
   $EndOfSection
   $Section Mode2
     Size        (1280, 800)
@@ -174,19 +174,19 @@ $Section Combat
     $EndOfSection
     $Section Books
       Book1     (758, 22, 1258, 86)
-      Power1    (794, 62)
+      Power1    (804, 66)
       Cards1    (830, 24)
       Book2     (758, 88, 1258, 152)
-      Power2    (794, 128)
+      Power2    (804, 132)
       Cards2    (830, 90)
       Book3     (758, 154, 1258, 218)
-      Power3    (794, 194)
+      Power3    (804, 198)
       Cards3    (830, 156)
       Book4     (758, 220, 1258, 284)
-      Power4    (794, 260)
+      Power4    (804, 264)
       Cards4    (830, 222)
       Book5     (758, 286, 1258, 350)
-      Power5    (794, 326)
+      Power5    (804, 330)
       Cards5    (830, 288)
       CardPitch         47
     $EndOfSection
@@ -199,7 +199,7 @@ $Section Combat
     InfoPlate           (420, 672, 1020, 800)
     CardInfo    (448, 679)
     Buttons     (1164, 646, 1268, 794)
-    TurnBanner          (12, 682, 408, 790)
+    TurnBanner          (212, 682, 408, 790)
   $EndOfSection
   $Section Mode3
     Size        (1360, 768)
@@ -272,19 +272,19 @@ $Section Combat
     $EndOfSection
     $Section Books
       Book1     (846, 14, 1346, 78)
-      Power1    (882, 54)
+      Power1    (892, 58)
       Cards1    (918, 16)
       Book2     (846, 80, 1346, 144)
-      Power2    (882, 120)
+      Power2    (892, 124)
       Cards2    (918, 82)
       Book3     (846, 146, 1346, 210)
-      Power3    (882, 186)
+      Power3    (892, 190)
       Cards3    (918, 148)
       Book4     (846, 212, 1346, 276)
-      Power4    (882, 252)
+      Power4    (892, 256)
       Cards4    (918, 214)
       Book5     (846, 278, 1346, 342)
-      Power5    (882, 318)
+      Power5    (892, 322)
       Cards5    (918, 280)
       CardPitch         47
     $EndOfSection
@@ -297,7 +297,7 @@ $Section Combat
     InfoPlate           (460, 640, 1060, 768)
     CardInfo    (488, 647)
     Buttons     (1244, 614, 1348, 762)
-    TurnBanner          (12, 650, 448, 758)
+    TurnBanner          (252, 650, 448, 758)
   $EndOfSection
 $EndOfSection
 

@@ -13,6 +13,7 @@ $Section SoundEvents
   BtnSwitch                     "ui_switch.ogg"
   CardOver                      "card_over.ogg"
   CardSel                       "card_select.ogg"
+  CardDenied                    "card_denied.ogg"
   ScenarioSelect                "map_select.ogg"
   ScenarioChoose                "map_choose.ogg"
   NewCards                      "new_cards.ogg"

@@ -58,6 +58,8 @@ def combat(mode):
     chat_list = (books_x, log_online[3] + 4, books_x + BOOK_W, chat_y - 4)
     bx0 = (W - BAR_W) // 2
     plate = (W // 2 + INFO_PLATE[0], bar_top + 4, W // 2 + INFO_PLATE[1], H)
+    star = bx0 + BAR_W // 2 - 330
+    banner_half = min(star - 12, plate[0] - 12 - star)
     d = {
         "W": W, "H": H,
         "Background": ((W - BACKGROUND[0]) // 2, (H - BACKGROUND[1]) // 2),
@@ -75,7 +77,9 @@ def combat(mode):
         "InfoPlate": plate,
         "CardInfo": (W // 2 - 192, H - 121),
         "Buttons": (buttons[0], buttons[1], buttons[0] + BUTTONS_W, buttons[1] + BUTTONS_H),
-        "TurnBanner": (12, bar_top + 14, plate[0] - 12, H - 10),
+        # Whose turn it is, centred over the star of the bar's wood (its emblem at the
+        # bar's middle - 330) and kept clear of the plate.
+        "TurnBanner": (star - banner_half, bar_top + 14, star + banner_half, H - 10),
     }
     return d
 
@@ -94,7 +98,8 @@ def status_parts(r):
 
 def book_parts(r):
     x, y = r[0], r[1]
-    return {"Power": (x + 36, y + 40), "Emblem": (x + 4, y + 4, x + 68, y + 60),
+    # The power number's centre: the socket the book panel draws at (46, 44).
+    return {"Power": (x + 46, y + 44), "Emblem": (x + 4, y + 4, x + 68, y + 60),
             "Cards": (x + BOOK_CARDS_X, y + BOOK_CARDS_Y)}
 
 

@@ -563,3 +563,13 @@ def duel_lost(s):
     s.thump(70, 35, 0.6, at=1.02, gain=-6)
     s.reverb(45, 60, 60, tail=0.7)
 
+
+
+# Added after the others, so that their seeds stay as they were.
+@design("card_denied", "ui")
+def card_denied(s):
+    """A card that cannot be played is clicked: a short, low, muffled double knock."""
+    s.thump(260, 170, 0.09, gain=-2)
+    s.tone(0.08, 196, wave="triangle", gain=-6, db=50)
+    s.thump(220, 140, 0.1, at=0.1, gain=-4)
+    s.tone(0.1, 174.6, wave="triangle", at=0.1, gain=-8, db=50)

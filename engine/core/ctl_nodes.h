@@ -37,7 +37,8 @@ using TCtlTree = TGenericTree<TCtlNode>;
 class TCommentLine : public TCtlNode {
 public:
     explicit TCommentLine(std::string text) : text(std::move(text)) {}
-    std::string text;  // the trimmed line, starting with "#" or ";", or empty
+    std::string text;    // the trimmed line, starting with "#" or ";", or empty
+    std::string source;  // the line as the text form held it (empty for one made here)
 };
 
 class TInclude : public TCtlNode {
@@ -47,13 +48,6 @@ public:
     int handle;            // of the included file, which holds one reference for us
 };
 
-class TNamedValue : public TCtlNode {
-public:
-    TNamedValue(std::string name, std::string key) : name(std::move(name)), key(std::move(key)) {}
-    std::string name;  // as written, case kept
-    std::string key;   // full key, upper case
-};
-
 // A string kept xor-ed with a process-wide mask.
 class TMaskedString {
 public:
@@ -61,9 +55,20 @@ public:
     explicit TMaskedString(const std::string& s) { Set(s); }
     std::string Get() const;
     void Set(const std::string& s);
+    bool Empty() const { return masked_.empty(); }
 
 private:
     std::string masked_;
+};
+
+class TNamedValue : public TCtlNode {
+public:
+    TNamedValue(std::string name, std::string key) : name(std::move(name)), key(std::move(key)) {}
+    std::string name;  // as written, case kept
+    std::string key;   // full key, upper case
+    // A value read from the text form: its lines as they stood and the value
+    // text they held, so that a value nobody changed is written back as it was.
+    TMaskedString sourceLines, sourceValue;
 };
 
 class TBoolValue : public TNamedValue {

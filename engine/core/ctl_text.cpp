@@ -135,13 +135,41 @@ void AppendValue(const TCtlValue& v, const std::string& key, bool wrap, std::str
     }
 }
 
+bool SameValue(const TCtlValue& a, const TCtlValue& b) {
+    if (a.type != b.type) return false;
+    switch (a.type) {
+        case CtlBool:
+            return a.boolean == b.boolean;
+        case CtlInt:
+            return a.integer == b.integer;
+        case CtlReal:
+            return a.real == b.real;
+        case CtlString:
+            return a.text == b.text;
+        case CtlList:
+            return a.items == b.items;
+        default:
+            return true;
+    }
+}
+
+// The lines a value was read from, when it still holds what they say.
+bool UnchangedSource(const TNamedValue& v, std::string& lines) {
+    if (v.sourceLines.Empty()) return false;
+    if (!SameValue(ParseValueText(v.sourceValue.Get()), ValueOf(v))) return false;
+    lines = v.sourceLines.Get();
+    return true;
+}
+
 void WriteChildren(const TCtlTree& node, int indent, std::string& out) {
     const std::string pad(static_cast<size_t>(indent), ' ');
     for (int i = 0; i < node.ChildCount(); ++i) {
         const TCtlTree* child = node.Child(i);
         const TCtlNode* data = child->Data();
         if (auto* c = dynamic_cast<const TCommentLine*>(data)) {
-            if (c->text.empty()) {
+            if (!c->source.empty() && TrimText(c->source) == c->text && !HasLineBreak(c->source)) {
+                out += c->source + "\n";
+            } else if (c->text.empty()) {
                 out += "\n";
             } else if ((c->text[0] == '#' || c->text[0] == ';') && !HasLineBreak(c->text)) {
                 out += pad + c->text + "\n";
@@ -163,6 +191,10 @@ void WriteChildren(const TCtlTree& node, int indent, std::string& out) {
             out += pad + "$EndOfSection\n";
         } else if (auto* v = dynamic_cast<const TNamedValue*>(data)) {
             CheckValueName(*v);
+            if (std::string lines; UnchangedSource(*v, lines)) {
+                out += lines + "\n";
+                continue;
+            }
             std::string line = pad + v->name + "    ";
             while (line.size() % 8 != 0)
                 line += ' ';
@@ -257,7 +289,7 @@ std::string RealText(double value) {
 }
 
 void ReadCtlText(const std::string& data, TCtlTree& file, const TCtlReadContext& context) {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines, raw;
     // Editors on other systems often save a byte order mark; it is not part of the first line.
     const size_t first = data.compare(0, 3, ByteOrderMark) == 0 ? 3 : 0;
     // A line ends at LF, CR LF or a lone CR, so that no line keeps a line break
@@ -266,7 +298,9 @@ void ReadCtlText(const std::string& data, TCtlTree& file, const TCtlReadContext&
     for (size_t start = first; start < data.size();) {
         size_t end = data.find_first_of("\r\n", start);
         if (end == std::string::npos) end = data.size();
-        lines.push_back(TrimText(data.substr(start, end - start)));
+        std::string line = data.substr(start, end - start);
+        lines.push_back(TrimText(line));
+        raw.push_back(std::move(line));
         start = end + 1;
         if (end + 1 < data.size() && data[end] == '\r' && data[end + 1] == '\n') ++start;
     }
@@ -277,7 +311,9 @@ void ReadCtlText(const std::string& data, TCtlTree& file, const TCtlReadContext&
         const std::string lineNumber = std::to_string(i + 1);
         TCtlTree& current = *sections.back();
         if (line.empty() || line[0] == '#' || line[0] == ';') {
-            current.AddChild(std::make_unique<TCommentLine>(line));
+            auto comment = std::make_unique<TCommentLine>(line);
+            comment->source = raw[i];
+            current.AddChild(std::move(comment));
             continue;
         }
         size_t blank = line.find_first_of(" \t");
@@ -304,12 +340,18 @@ void ReadCtlText(const std::string& data, TCtlTree& file, const TCtlReadContext&
             int handle = context.loadInclude(value);
             current.AddChild(std::make_unique<TInclude>(value, handle));
         } else {
+            std::string source = raw[i];
             if (!value.empty() && value[0] == '(') {
-                while (value.back() != ')' && i + 1 < lines.size())
+                while (value.back() != ')' && i + 1 < lines.size()) {
                     value += lines[++i];
+                    source += "\n" + raw[i];
+                }
             }
-            current.AddChild(
-                MakeValueNode(name, KeyOf(current) + "\\" + upper, ParseValueText(value)));
+            std::unique_ptr<TNamedValue> node =
+                MakeValueNode(name, KeyOf(current) + "\\" + upper, ParseValueText(value));
+            node->sourceLines.Set(source);
+            node->sourceValue.Set(value);
+            current.AddChild(std::move(node));
         }
     }
 }

@@ -38,6 +38,7 @@ TDXGame8::~TDXGame8() {
     // The frame thread uses the members of this class: it ends first.
     try {
         Shutdown();
+        FinishScreenshot();
         // Drawing made outside a frame thread (tests) goes here, and leaves the program-wide
         // pointers.
         if (painterObject_ || textureMan_) ReleaseDrawing();
@@ -116,6 +117,7 @@ void TDXGame8::CreateDrawing() {
 }
 
 void TDXGame8::OnFrame() {
+    TakeSavedShotNote();
     if (!primed_) {
         const int64_t start = MillisecondsSinceStart();
         try {
@@ -236,6 +238,7 @@ void TDXGame8::ReleaseDrawing() {
 }
 
 void TDXGame8::DoneGraph() {
+    FinishScreenshot();
     capture_.reset();
     captureOn_ = false;
     TBasicGame::DoneGraph();
@@ -321,19 +324,36 @@ void TDXGame8::WriteScreenshot() {
         LogLineAlways("Screenshot: the frame cannot be read");
         return;
     }
-    try {
-        const std::string path = SaveScreenshot(screenshotFolder_, w, h, pixels.data(), w * 4);
-        {
-            std::lock_guard guard(shotLock_);
-            lastScreenshot_ = path;
+    // Encoding and writing the file took the frame thread 200 ms and more.
+    // One file at a time, so that the next one finds this one's number taken.
+    FinishScreenshot();
+    shotWriter_ = std::thread([this, pixels = std::move(pixels), w, h, folder = screenshotFolder_] {
+        try {
+            const std::string path = SaveScreenshot(folder, w, h, pixels.data(), w * 4);
+            {
+                std::lock_guard guard(shotLock_);
+                lastScreenshot_ = path;
+                savedShotName_ = std::filesystem::path(path).filename().string();
+            }
+            shotSaved_ = true;
+            ConsoleWrite("Screenshot saved: " + path, false, ConsoleEcho);  // and to the log
+            redrawNeeded_ = true;  // the note shows on the next frame
+        } catch (const std::exception& e) {
+            ConsoleWrite(ExceptionMessage(e), true, ConsoleForced);
         }
-        screenshotName_ = std::filesystem::path(path).filename().string();
-        screenshotTime_ = TickCount();
-        ConsoleWrite("Screenshot saved: " + path, false, ConsoleEcho);  // and to the log
-        redrawNeeded_ = true;  // the note shows on the next frame
-    } catch (const std::exception& e) {
-        ConsoleWrite(ExceptionMessage(e), true, ConsoleForced);
-    }
+    });
+}
+
+void TDXGame8::FinishScreenshot() {
+    if (shotWriter_.joinable()) shotWriter_.join();
+}
+
+void TDXGame8::TakeSavedShotNote() {
+    if (!shotSaved_.exchange(false)) return;
+    std::lock_guard guard(shotLock_);
+    screenshotName_ = std::move(savedShotName_);
+    savedShotName_.clear();
+    screenshotTime_ = TickCount();
 }
 
 void TDXGame8::CaptureFrame() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/host/basic_game.h"
@@ -54,7 +55,13 @@ protected:
     void ToggleCapture() override;
 
 private:
+    // Reads the frame back (on the frame thread) and hands the pixels to the
+    // writer thread, which encodes and saves the file; the frame loop goes on.
     void WriteScreenshot();
+    // Waits for the file being written, if any.
+    void FinishScreenshot();
+    // The note of a screenshot the writer saved, for the frame thread to show.
+    void TakeSavedShotNote();
     // Draws kinds of drawing that were not drawn yet: the first time those the
     // first frames need, later as many as fit in a few milliseconds. True
     // when every kind has been drawn.
@@ -68,6 +75,9 @@ private:
     std::unique_ptr<TFrameCapture> capture_;
     mutable std::mutex shotLock_;
     std::string lastScreenshot_;  // shotLock_
+    std::string savedShotName_;   // shotLock_: written, for the frame thread's note
+    std::thread shotWriter_;      // the frame thread's: the file being written
+    std::atomic<bool> shotSaved_{false};
     std::atomic<int64_t> firstFrameMs_{0};
     // The frame thread's priming: the next kind of drawing, its pictures, the time spent.
     bool primed_ = false;

@@ -109,7 +109,10 @@ void TBasicPainter::RestoreClipping() {
 void TBasicPainter::OverrideClipping() {
     if (clipCount >= MaxClipDepth) return;
     clipStack[clipCount++] = clipRect;
-    clipRect = screenRect;
+    // The whole of the target drawn into: a picture being drawn (a window's
+    // show effect) is smaller than the screen, and a viewport over the
+    // screen's size does not fit it.
+    clipRect = curTarget ? TRect{0, 0, curTarget->width, curTarget->height} : screenRect;
 }
 
 void TBasicPainter::ResetClipping() {

@@ -1,6 +1,7 @@
 #include "engine/ui/default_style.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -92,6 +93,30 @@ void BuildHintPicture(TDXPainter8& p, TUIHint& hint, const std::vector<std::stri
     }
 }
 
+// Where a hint of a control goes so that it covers neither the control nor
+// its neighbours: above it, below it, to its left or to its right, the first
+// place that lies on the screen. None for a hint at a point, or when no such place exists.
+std::optional<TPoint> ClearPlace(const TUIHint& hint, int mouseX, const TRect& screen) {
+    const TRect o = hint.ownerRect;
+    if (o.Empty()) return std::nullopt;
+    const int w = hint.width, h = hint.height;
+    const int x = std::clamp(mouseX + 4, screen.left, std::max(screen.left, screen.right - w));
+    const int y = std::clamp(o.top, screen.top, std::max(screen.top, screen.bottom - h));
+    const TPoint places[] = {
+        {x, o.top - h - 4}, {x, o.bottom + 4}, {o.left - w - 4, y}, {o.right + 4, y}};
+    for (const TPoint at : places) {
+        const TRect r{at.x, at.y, at.x + w, at.y + h};
+        if (r.left < screen.left || r.top < screen.top || r.right > screen.right ||
+            r.bottom > screen.bottom)
+            continue;
+        bool clear = r.Intersect(o).Empty();
+        for (const TRect& n : hint.neighbours)
+            clear = clear && r.Intersect(n).Empty();
+        if (clear) return at;
+    }
+    return std::nullopt;
+}
+
 void DrawHint(TDXPainter8& p, TUIHint& hint) {
     if (RenderTargetFormat(true) == 0) return;
     if (!hint.placed) {
@@ -109,12 +134,17 @@ void DrawHint(TDXPainter8& p, TUIHint& hint) {
         }
         const TBox b(hint);
         hint.placed = true;
-        const int screenRight = p.screenRect.right;
-        hint.x += b.L + hint.width + 2 < screenRight ? 4 : screenRight - b.L - hint.width;
-        if (p.screenRect.top < b.T - hint.height - 4)
-            hint.y -= hint.height + 4;
-        else
-            hint.y += 20;
+        if (const std::optional<TPoint> at = ClearPlace(hint, b.L, p.screenRect)) {
+            hint.x += at->x - b.L;
+            hint.y += at->y - b.T;
+        } else {
+            const int screenRight = p.screenRect.right;
+            hint.x += b.L + hint.width + 2 < screenRight ? 4 : screenRight - b.L - hint.width;
+            if (p.screenRect.top < b.T - hint.height - 4)
+                hint.y -= hint.height + 4;
+            else
+                hint.y += 20;
+        }
         hint.globalRect = GetRect(&hint);
     }
     const int64_t e = TickCount() - hint.stateTime;

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "engine/core/rect.h"
 
 #include "engine/ui/image_control.h"
 
@@ -30,6 +33,10 @@ public:
     bool ownPicture = false;
     int64_t stateTime = 0;  // ms: when it appeared, or when it began to fade out
     bool placed = false;    // moved into its place near the mouse by the style
+    // The control the hint belongs to and its neighbours, on the screen: the
+    // style places the hint clear of them. Empty for a hint at a bare point.
+    TRect ownerRect;
+    std::vector<TRect> neighbours;
 
 protected:
     ~TUIHint() override = default;

@@ -115,6 +115,16 @@ int32_t TUIScene::Process() {
         under && !under->hint.empty()) {
         ShowHint(under->hint, nullptr, -1, -1, under->hintDuration);
         in.hintRect = under->globalRect;
+        // The hint keeps clear of its control and of the controls beside it.
+        if (TUIHint* hint = ui.currentHint) {
+            hint->ownerRect = under->globalRect;
+            if (const TUIControl* parent = under->Parent()) {
+                for (const TUIControl* c : parent->Children()) {
+                    if (c != under && c != hint && c->visible && !c->Released())
+                        hint->neighbours.push_back(c->globalRect);
+                }
+            }
+        }
         in.quickHintsUntil = now + QuickHintWindow;
         Signal("UI\\onHint\\" + std::string(under->ClassName()) + "\\" + under->name, 0);
     }

@@ -17,7 +17,7 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
          "its own attack.",
          ckBuilding, 1, 5, 0, 14, 0, 0x100000, 10},
         {"Tower of Fire",
-         "Player receives + 2 Fire cards in spell book.  Any damage dealt by player's spells is "
+         "Player receives + 2 Fire cards in spell book. Any damage dealt by player's spells is "
          "increased by 1. Unlocks \"Flaming Tower\".",
          ckTower, 1, 1, 0, 40, 15, 0, 3},
         {"Fireball", "Deals 10 damage to enemy's 1st defense line (buildings receive half damage).",
@@ -66,7 +66,7 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
         {"Dragon", "Increases all owner's spells damage by 50%", ckCreature, 1, 12, 8, 40, 0, 0x8,
          10},
         {"Infernal Tower",
-         "Player receives +4 cards in Fire spell book  and +1 card in Ice, Nature, Death and Craft "
+         "Player receives +4 cards in Fire spell book and +1 card in Ice, Nature, Death and Craft "
          "books. Any damage dealt by player's spells is increased by 1. Increases tower's max HP "
          "to 75. All owner's creatures receive +1 to attack, and all creatures attack as soon as "
          "summoned.",
@@ -86,9 +86,9 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
          "Player receives + 2 Ice cards in spell book. Each turn deals 2 damage to the strongest "
          "enemy creature or building. Unlocks \"Frozen Tower\".",
          ckTower, 2, 1, 0, 40, 35, 0, 4},
-        {"Frozen Barrier", "Summons 3 Walls of Ice into the first defence line (if possible).",
+        {"Frozen Barrier", "Summons 3 Walls of Ice into the first defense line (if possible).",
          ckSpell, 2, 6, 0, 0, 0, 0, 0},
-        {"Ice Drake", "Attacks only buildings, ignore creatures.", ckCreature, 2, 6, 6, 16, 0, 0x1a,
+        {"Ice Drake", "Attacks only buildings, ignoring creatures.", ckCreature, 2, 6, 6, 16, 0, 0x1a,
          0},
         {"Arctic Spikes",
          "Deals 5 siege damage to all enemy creatures and buildings (except towers).", ckSpell, 2,
@@ -97,7 +97,7 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
          "The two most powerful enemy creatures will be your allies during this turn.", ckSpell, 2,
          11, 0, 0, 0, 0x800, 0},
         {"Sabotage",
-         "Destroys the weakest enemy building and places ally “Saboteur” (creature) in its place.",
+         "Destroys the weakest enemy building and places ally \"Saboteur\" (creature) in its place.",
          ckSpell, 2, 9, 0, 0, 0, 0x800, 0},
         {"North Troll",
          "After North Troll dies, it consumes 3 Ice Power to revive itself. If there is not enough "
@@ -113,7 +113,7 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
         {"Avalanche", "Deals 13 siege damage to all creatures and buildings, except mage's towers.",
          ckSpell, 2, 10, 13, 0, 0, 0x8, 0},
         {"Tower of Storms",
-         "Attacks all. Each turn increases player’s Ice power by 1 and decrease enemy’s Fire power "
+         "Attacks all. Each turn increases player's Ice power by 1 and decreases enemy's Fire power "
          "by 1.",
          ckBuilding, 2, 12, 3, 20, 0, 0x406, 30},
         {"Master Thief",
@@ -121,14 +121,14 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
          "enchantment and the enemy loses 2 Craft Power.",
          ckCreature, 2, 7, 4, 16, 0, 0x800, 10},
         {"Blizzard Totem",
-         "Each enemy creature or building receives 3 damage when comes into play.", ckEnchantment,
+         "Each enemy creature or building receives 3 damage when it comes into play.", ckEnchantment,
          2, 7, 0, 0, 0, 0x8, 15},
         {"Ice Dragon",
          "When this comes into play, it deals 8 damage to all creatures and buildings, except "
          "mage's towers.",
          ckCreature, 2, 12, 8, 32, 0, 0x8, 0},
         {"Ice Age",
-         "Heals all Ice creatures and buildings by 7. All other creatures and building receive 15 "
+         "Heals all Ice creatures and buildings by 7. All other creatures and buildings receive 15 "
          "damage.",
          ckSpell, 2, 13, 0, 0, 0, 0x8, 0},
         {"Tower of Eternal Ice",
@@ -150,7 +150,7 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
         {"Elven Archer", "", ckCreature, 3, 3, 5, 10, 0, 0x402, 0},
         {"Tower of Nature",
          "Player receives + 2 Nature cards in spell book. Tower of Nature regenerates 2 HP each "
-         "turn. Unlocks \"Tree Tower\"",
+         "turn. Unlocks \"Forest Tower\"",
          ckTower, 3, 1, 0, 40, 58, 0, 2},
         {"Dwarf",
          "All damage dealt to Dwarf is reduced by 1. When this comes into play, it increases your "
@@ -166,7 +166,7 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
         {"Stone Circle", "Adds 2 Nature Power each turn.", ckBuilding, 3, 6, 0, 16, 0, 0x400, 35},
         {"Forest Tower",
          "Player receives + 4 Nature cards in spell book. Tower max HP increases to 60. Each turn "
-         "Forest Tower heals 2 HP to itself, and 1 to all allies. Unlocks \"Ancient Tree tower\".",
+         "Forest Tower heals 2 HP to itself, and 1 to all allies. Unlocks \"Ancient Tree Tower\".",
          ckTower, 3, 3, 0, 60, 66, 0, 6},
         {"Treant", "Regenerates 2 HP each turn.", ckCreature, 3, 9, 8, 22, 0, 0x8, 10},
         {"Earth Elemental", "Any damage received by Earth Elemental is reduced by 1.", ckCreature,
@@ -187,7 +187,7 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
          "Reduces all damage to ally creatures by 1. Each turn heals 3 HP to all the allies.",
          ckBuilding, 3, 12, 0, 30, 0, 0x800, 35},
         {"Ancient Tree Tower",
-         "Player receive + 4 Nature cards in spell book and 1 additional card in  Fire, Ice, Death "
+         "Player receives + 4 Nature cards in spell book and 1 additional card in Fire, Ice, Death "
          "and Craft books. Tower max HP increases to 90. Each turn Ancient Tree Tower regenerates "
          "4 HP and heals 2 HP to all allies.",
          ckTower, 3, 13, 0, 90, 0, 0, 14},
@@ -202,14 +202,14 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
         {"Sacrifice", "Sacrifice the player's weakest living creature: player gains 6 Death Power.",
          ckSpell, 4, 3, 0, 0, 0, 0x400, 0},
         {"Black Tower",
-         "Player receives + 2 Death cards in spell book. All skeletons and zombies gains their "
-         "second level. Unlocks \"Tower of Horror\".",
+         "Player receives + 2 Death cards in spell book. All skeletons and zombies gain their "
+         "second level. Unlocks \"Tower of Darkness\".",
          ckTower, 4, 1, 0, 40, 80, 0, 4},
         {"Cemetery",
          "Revives any fallen ally living creature as a Zombie. Increases HP of all ally undead "
          "creatures by 3.",
          ckBuilding, 4, 7, 0, 18, 0, 0, 30},
-        {"Skeleton Army", "Summons 3 skeletons into the first defence line (if possible).", ckSpell,
+        {"Skeleton Army", "Summons 3 skeletons into the first defense line (if possible).", ckSpell,
          4, 6, 0, 0, 0, 0, 0},
         {"Grim Reaper",
          "Each turn drains 1 Nature Power and gives 1 Death Power. Gives 1 Death Power to player "
@@ -217,8 +217,8 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
          ckCreature, 4, 6, 4, 16, 0, 0x102402, 10},
         {"Ancient Keeper", "Adds 1 Ice Power each turn.", ckCreature, 4, 4, 3, 14, 0, 0x102402, 20},
         {"Tower of Darkness",
-         "Player receives + 4 Death cards in spell book. All skeletons and zombies gains their "
-         "second level. Reduces the cost for all Death cards by 1. Tower max HP increase to 55. "
+         "Player receives + 4 Death cards in spell book. All skeletons and zombies gain their "
+         "second level. Reduces the cost for all Death cards by 1. Tower max HP increases to 55. "
          "Unlocks \"Tower of Death\".",
          ckTower, 4, 3, 0, 55, 90, 0, 7},
         {"Altar of Adish",
@@ -234,7 +234,7 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
          "undead creatures by 1.",
          ckCreature, 4, 8, 4, 17, 0, 0x100802, 20},
         {"Assassination",
-         "Destroys the most powerful enemy creature replacing it with an ally “Assasin”.", ckSpell,
+         "Destroys the most powerful enemy creature replacing it with an ally \"Assassin\".", ckSpell,
          4, 11, 0, 0, 0, 0, 0},
         {"Ancient Dragon", "When this comes into play it reduces all enemy powers by 2.",
          ckCreature, 4, 12, 9, 28, 0, 0x2008, 0},
@@ -245,8 +245,8 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
          "powers by 2 instead.",
          ckSpell, 4, 10, 0, 0, 0, 0x400, 0},
         {"Tower of Death",
-         "Player receives + 4 Death cards in spell book, and 1 card in Fire, Ice, Nature, and "
-         "Death books. All skeletons and zombies gains their second level. Reduces cost for all "
+         "Player receives + 4 Death cards in spell book, and 1 card in Fire, Ice, Nature and "
+         "Craft books. All skeletons and zombies gain their second level. Reduces cost for all "
          "Death cards by 2. Tower max HP increases to 70. Each turn reduces a random enemy power "
          "by 2.",
          ckTower, 4, 13, 0, 70, 0, 0, 15},
@@ -275,17 +275,17 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
          ckTower, 5, 5, 0, 50, 107, 0, 1},
         {"Mechanical tower",
          "deals 4 damage to the strongest enemy creature or building each turn, heal 2 HP to "
-         "itself each turn and summons Mechanical Golem (3/9) in first line of defence (if not "
-         "summoned already). max health increase to 50, add 2 spell to “art of construction” book",
+         "itself each turn and summons Mechanical Golem (3/9) in first line of defense (if not "
+         "summoned already). max health increase to 50, add 2 spell to \"art of construction\" book",
          ckNone, 0, 8, 0, 50, 0, 0x8, 0},
         {"Stone Golem", "Immune to spell damage.", ckCreature, 5, 8, 6, 20, 0, 0x400, 5},
-        {"Dwarven Trebuchet", "Deals doubled doubled damage to buildings.", ckCreature, 5, 9, 6, 22,
+        {"Dwarven Trebuchet", "Deals doubled damage to buildings.", ckCreature, 5, 9, 6, 22,
          0, 0x10040a, 10},
         {"Cannoneers", "Each turn deals 2 siege damage to the first line of defense.",
          ckEnchantment, 5, 10, 2, 0, 0, 0x8, 12},
         {"Arcane Tower",
          "Player receives 2 additional cards in Fire, Ice, Nature and Death books. Tower max HP "
-         "increases to 60. Tower becames immune to Burnout and Rust spells.",
+         "increases to 60. Tower becomes immune to Burnout and Rust spells.",
          ckTower, 5, 13, 0, 60, 0, 0, 4},
         {"Fortified Tower", "All damage done to the Fortified Tower is reduced by 1.", ckBuilding,
          5, 12, 5, 40, 0, 0x100, 8},
@@ -293,7 +293,7 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
          "Whenever player's tower takes a hit - deals 3 damage to the opponent's first defense "
          "line.",
          ckEnchantment, 5, 11, 3, 0, 0, 0, 10},
-        {"Colossus", "Immune to Assasination and Plague spell.", ckCreature, 5, 13, 10, 40, 0, 0x8,
+        {"Colossus", "Immune to Assassination and Plague spell.", ckCreature, 5, 13, 10, 40, 0, 0x8,
          3},
         {"Mechanical Golem", "", ckCreature, 0, 0, 3, 9, 0, 0x1, 0},
         {},  // 112
@@ -317,7 +317,7 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
         {"Junior Dryad", "Attacks all.", ckCreature, 3, 2, 1, 6, 0, 0x1000, 0},
         {"Lesser Ice Elemental", "Loses 2 HP each turn.", ckCreature, 2, 2, 5, 14, 0, 0x1000, -4},
         {"Thief",
-         "When Thief damages a building, reduce all of that building's owne'r powers by 1.",
+         "When Thief damages a building, reduce all of that building's owner's powers by 1.",
          ckCreature, 2, 4, 3, 13, 0, 0x1000, 10},
         {"Fire Drake", "Attack only enemy Hero.", ckCreature, 1, 5, 2, 9, 0, 0x1002, 0},
         {"Lesser Fire Storm", "Deals 5 damage to all enemies (buildings receive half damage).",
@@ -328,7 +328,7 @@ const std::array<TCardInfo, CardCount>& CompiledCardTable() {
          "Each turn repairs 2 damage to a random ally building and increases Craft Power by 1.",
          ckCreature, 5, 4, 4, 10, 0, 0x1002, 25},
         {"Flaming Totem",
-         "Each turn decreases player’s Nature power by 1 and increases Fire power by 2.",
+         "Each turn decreases player's Nature power by 1 and increases Fire power by 2.",
          ckBuilding, 1, 5, 0, 14, 0, 0x1000, 20},
         {"Frozen Totem",
          "Whenever an enemy creature or building comes into play, it receives 3 damage.",

@@ -27,6 +27,19 @@ std::string AsText(const TCtlTree& t) {
     return WriteCtlText(t);
 }
 
+// Drops what the text reader keeps of the lines it read, so that the text
+// writer writes every value in its own layout, as it does after the binary reader.
+void ForgetSourceLines(TCtlTree& node) {
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        if (auto* v = dynamic_cast<TNamedValue*>(node.Child(i)->Data())) {
+            v->sourceLines = TMaskedString();
+            v->sourceValue = TMaskedString();
+        }
+        if (auto* c = dynamic_cast<TCommentLine*>(node.Child(i)->Data())) c->source.clear();
+        ForgetSourceLines(*node.Child(i));
+    }
+}
+
 std::unique_ptr<TCtlTree> Sample() {
     auto t = NewFile();
     ReadCtlText(
@@ -34,6 +47,7 @@ std::unique_ptr<TCtlTree> Sample() {
         "  ratio 0.3333333333333333\n  fonts (a.fnt, \"b, c.fnt\", \"\")\n  empty ()\n"
         "$Section inner\n  x -5\n$EndOfSection\n$EndOfSection\n; end\n",
         *t, Context());
+    ForgetSourceLines(*t);
     return t;
 }
 

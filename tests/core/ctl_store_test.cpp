@@ -127,7 +127,7 @@ TEST_F(CtlStoreTest, ANewKeyUnderAMissingSectionIsSavedWithItsSections) {
     KeyWriteInt("game.ctl:\\Lobby\\Server\\Port", 4996);
     SaveControlFile(h);
     EXPECT_EQ(ReadFile(game),
-              "$Section options\n  vidmode       2\n  Name          \"Joe\"\n$EndOfSection\n"
+              "$Section options\n  vidmode 2\n  Name \"Joe\"\n$EndOfSection\n"
               "$Section Lobby\n  $Section Server\n    Port        4996\n  $EndOfSection\n"
               "$EndOfSection\n");
     int files = 0;

@@ -172,7 +172,8 @@ TEST(CtlText, AByteOrderMarkIsNotPartOfTheFirstLine) {
 }
 
 // A file is read the same whichever line ends it uses, and what is read writes
-// back and reads again unchanged, an empty file included.
+// back and reads again unchanged, an empty file included. Lines that were not
+// changed are written as they were read, with LF line ends.
 TEST(CtlText, LineEndsAndEmptyFilesRoundTrip) {
     struct Case {
         std::string text, described, written;
@@ -180,12 +181,12 @@ TEST(CtlText, LineEndsAndEmptyFilesRoundTrip) {
     const Case cases[] = {
         {"", "", ""},
         {"\n", "comment:\n", "\n"},
-        {"a 1\r\nb 2\r\n", "a=2:1\nb=2:2\n", "a       1\nb       2\n"},
-        {"a 1\rb 2", "a=2:1\nb=2:2\n", "a       1\nb       2\n"},
-        {"a 1\r\rb 2\n", "a=2:1\ncomment:\nb=2:2\n", "a       1\n\nb       2\n"},
+        {"a 1\r\nb 2\r\n", "a=2:1\nb=2:2\n", "a 1\nb 2\n"},
+        {"a 1\rb 2", "a=2:1\nb=2:2\n", "a 1\nb 2\n"},
+        {"a 1\r\rb 2\n", "a=2:1\ncomment:\nb=2:2\n", "a 1\n\nb 2\n"},
         // A lone CR in a comment ends the comment's line.
-        {"#a\rb", "comment:#a\nb=4:<>\n", "#a\nb       \"\"\n"},
-        {"l (a,\r   b)\r", "l=5:<a><b>\n", "l       (a,      b)\n"},
+        {"#a\rb", "comment:#a\nb=4:<>\n", "#a\nb\n"},
+        {"l (a,\r   b)\r", "l=5:<a><b>\n", "l (a,\n   b)\n"},
     };
     for (const Case& c : cases) {
         auto t = Read(c.text);
@@ -248,10 +249,48 @@ TEST(CtlText, SectionsNestOnlySoDeep) {
     EXPECT_THROW(ReadCtlText(deep, *t, NoIncludes()), EError);
 }
 
+// The values of a tree as if they had been made by the program, not read.
+void Fresh(TCtlTree& node) {
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        if (auto* v = dynamic_cast<TNamedValue*>(node.Child(i)->Data())) {
+            v->sourceLines = TMaskedString();
+            v->sourceValue = TMaskedString();
+        }
+        if (auto* c = dynamic_cast<TCommentLine*>(node.Child(i)->Data())) c->source.clear();
+        Fresh(*node.Child(i));
+    }
+}
+
 TEST(CtlText, AListContinuesOverLinesAndIsWrittenBackOnOne) {
     auto t = Read("l (a,\n   b)\nafter 1\n");
     EXPECT_EQ(Describe(*t), "l=5:<a><b>\nafter=2:1\n");
+    Fresh(*t);
     EXPECT_EQ(WriteCtlText(*t), "l       (a,      b)\nafter           1\n");
+}
+
+TEST(CtlText, LinesNobodyChangedAreWrittenAsTheyWereRead) {
+    const std::string text =
+        "# top\n"
+        "$Section fonts\n"
+        "  # the list of font files\n"
+        "  fonts  (one.fnt, two.fnt,\n"
+        "          three.fnt)\n"
+        "   MainFont 1\n"
+        "  Name \"Joe\"\n"
+        "$EndOfSection\n";
+    auto t = Read(text);
+    EXPECT_EQ(WriteCtlText(*t), text);
+    // A value given the same again is not a change; another value is written anew.
+    auto* main = dynamic_cast<TIntValue*>(t->Child(1)->Child(2)->Data());
+    ASSERT_NE(main, nullptr);
+    main->SetValue(1);
+    EXPECT_EQ(WriteCtlText(*t), text);
+    main->SetValue(2);
+    const std::string written = WriteCtlText(*t);
+    EXPECT_NE(written.find("  MainFont      2\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("  fonts  (one.fnt, two.fnt,\n          three.fnt)\n"),
+              std::string::npos)
+        << written;
 }
 
 TEST(CtlText, IncludesAreLoadedThroughTheContext) {
@@ -273,6 +312,7 @@ TEST(CtlText, TheWriterAlignsValuesAndIndentsSections) {
     auto t = Read(
         "# top\n$Section options\nvidmode 0\nFullScreen off\nMusicVolume 80\nName \"Joe\"\n"
         "$Section deeper\nratio 1.25\n$EndOfSection\n$EndOfSection\n");
+    Fresh(*t);
     EXPECT_EQ(WriteCtlText(*t),
               "# top\n"
               "$Section options\n"

@@ -122,9 +122,12 @@ TEST_F(CtlToolTest, TextToBinaryAndBackGivesTheSameDump) {
         std::string dumpText = Tool({"dump", game}).out;
         EXPECT_EQ(Tool(with({"dump", bin})).out, dumpText) << key;
         EXPECT_EQ(Tool({"dump", back}).out, dumpText) << key;
-        // The text written back is the text the file itself gives.
+        // Text made from text keeps the lines as they were; the binary form
+        // keeps the values, whose text is then the writer's own and stays so.
         ASSERT_EQ(Tool({"convert", game, dir + "/again.ctl", "--text"}).exitCode, 0);
-        EXPECT_EQ(ReadFile(back), ReadFile(dir + "/again.ctl"));
+        EXPECT_EQ(ReadFile(dir + "/again.ctl"), ReadFile(game));
+        ASSERT_EQ(Tool({"convert", back, dir + "/again.ctl", "--text"}).exitCode, 0);
+        EXPECT_EQ(ReadFile(dir + "/again.ctl"), ReadFile(back));
     }
 }
 

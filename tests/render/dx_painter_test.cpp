@@ -108,6 +108,28 @@ TEST_F(PainterTest, ClippingSkipsAndStacks) {
     EXPECT_EQ(device->DrawCalls(), 1);
 }
 
+TEST_F(PainterTest, OverridingTheClippingTakesTheWholeTargetNotMore) {
+    // A tooltip drawn into a window's show effect: the picture is smaller than the screen.
+    TDxManagedTexture* rt = manager.AllocImage(32, 16, 0, 0, FmtA8R8G8B8, ReqRenderTarget, "rt");
+    painter->PushRenderTarget();
+    painter->SetRenderTarget(rt);
+    painter->SetClipping({4, 4, 8, 8});
+    painter->OverrideClipping();
+    EXPECT_EQ(painter->GetClipping(), (TRect{0, 0, 32, 16}));
+    device->ClearCalls();
+    painter->FillRect(0, 0, 30, 10, 0xFFFFFFFF);
+    EXPECT_EQ(device->DrawCalls(), 1);
+    EXPECT_EQ(device->CountCalls("SetViewport 0,0,640,480"), 0);
+    painter->RestoreClipping();
+    EXPECT_EQ(painter->GetClipping(), (TRect{4, 4, 8, 8}));
+    painter->PopRenderTarget();
+    // On the screen it is the screen.
+    painter->OverrideClipping();
+    EXPECT_EQ(painter->GetClipping(), (TRect{0, 0, 640, 480}));
+    painter->RestoreClipping();
+    manager.FreeImage(rt);
+}
+
 TEST_F(PainterTest, ClearCoversTheWholeTarget) {
     painter->SetClipping({10, 10, 20, 20});
     painter->FillRect(0, 0, 30, 30, 0xFFFFFFFF);

@@ -56,7 +56,7 @@ TEST(CardCatalogue, Rows) {
     }
     EXPECT_EQ(CardInfo(4).Description, "Deals 3 damage to all enemy creatures.");
     EXPECT_EQ(CardInfo(33).Description,
-              "Destroys the weakest enemy building and places ally \u201cSaboteur\u201d (creature) "
+              "Destroys the weakest enemy building and places ally \"Saboteur\" (creature) "
               "in its place.");
     EXPECT_EQ(CardInfo(119).Description, "Young wizard");
     EXPECT_EQ(Reward(15).Name, "Knowledge of Death");

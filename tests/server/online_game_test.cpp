@@ -180,10 +180,14 @@ wait 500
 click left
 wait 500
 click left
-# He gives the duel up from the Menu and is back in the lobby.
+# He gives the duel up from the Menu ("Surrender and leave?": Yes) and is
+# back in the lobby.
 wait 3000
 move 960 716
 click left
+waitfor Sound\Play\WndShow
+waitfor Engine\EffectDone
+key Enter
 wait 2000
 move 823 27
 click left

@@ -107,9 +107,8 @@ waitfor Sound\Play\DuelWon
 up Enter
 key Ctrl+Shift+Grave
 wait 800
-# Its Exit button goes back to the main menu.
-move 601 437
-click left
+# Its Exit (Escape) goes back to the main menu.
+key Esc
 waitfor COMBAT\GAMEOVER
 waitfor Engine\EffectDone
 wait 500
@@ -198,6 +197,10 @@ wait 2500
 move 960 716
 click left
 waitfor UI\Combat\Menu\Click
+# "Leave the duel?": Yes (Enter) once the box has come in.
+waitfor Engine\EffectDone
+key Enter
+waitfor COMBAT\LEAVE
 waitfor Engine\EffectDone
 wait 500
 )" + ExitFromMenu,

@@ -249,6 +249,28 @@ TEST_F(DefaultStyleTest, PictureControlDrawsItsNamedPictureAtItsSize) {
     ResetImageManager();
 }
 
+TEST_F(DefaultStyleTest, AButtonsHintCoversNeitherItNorTheButtonsBesideIt) {
+    // A column of buttons at the right edge, 30 pixels apart: above or below
+    // the middle one the hint would lie on a neighbour, so it goes to the left.
+    const int right = test::ScreenWidth - 4;
+    const TRect buttons[] = {
+        {right - 100, 40, right, 68}, {right - 100, 70, right, 98}, {right - 100, 100, right, 128}};
+    TUIHint* hint;
+    {
+        TUILock lock;
+        hint = NewControl<TUIHint>(right - 50, 80, "Back to the menu", root);
+        hint->ownerRect = buttons[1];
+        hint->neighbours = {buttons[0], buttons[2]};
+    }
+    Draw();
+    TUILock lock;
+    const TRect r = hint->globalRect;
+    for (const TRect& b : buttons)
+        EXPECT_TRUE(r.Intersect(b).Empty());
+    EXPECT_LE(r.right, buttons[1].left);
+    EXPECT_EQ(r.top, buttons[1].top);
+}
+
 TEST_F(DefaultStyleTest, HintHasTwoLinesIsPlacedNearTheMouseAndFades) {
     // One hint shows at a time (they share their picture).
     {

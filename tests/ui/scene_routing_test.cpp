@@ -182,6 +182,18 @@ TEST_F(RoutingTest, HintsShowAfterTheirDelayAndQuicklyAfterAnother) {
     EXPECT_EQ(UI().currentHint->text, "FIRST");
 }
 
+TEST_F(RoutingTest, AControlsHintKnowsItsControlAndTheControlsBesideIt) {
+    a->hint = "FIRST";
+    a->hintDelay = 100;
+    scene->Process();
+    Move(20, 20);
+    clock.Advance(100);
+    scene->Process();
+    ASSERT_NE(UI().currentHint, nullptr);
+    EXPECT_EQ(UI().currentHint->ownerRect, a->globalRect);
+    EXPECT_EQ(UI().currentHint->neighbours, std::vector<TRect>{b->globalRect});
+}
+
 TEST_F(RoutingTest, TheFirstProcessRunsNoTimers) {
     a->timer = 10;
     clock.Advance(100);

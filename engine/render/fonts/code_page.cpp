@@ -82,6 +82,32 @@ std::string Utf8ToCodePage(const std::string& text) {
     return out;
 }
 
+bool IsMultibyteUtf8(const std::string& text) {
+    bool beyondAscii = false;
+    for (size_t i = 0; i < text.size();) {
+        const bool ascii = static_cast<uint8_t>(text[i]) < 0x80;
+        if (NextUtf8(text, i) == 0xFFFD) return false;  // a broken sequence (or U+FFFD itself)
+        beyondAscii = beyondAscii || !ascii;
+    }
+    return beyondAscii;
+}
+
+std::string TextForCodePage(const std::string& text) {
+    return IsMultibyteUtf8(text) ? Utf8ToCodePage(text) : text;
+}
+
+bool CodePageCanShow(const std::string& utf8, std::string* missing) {
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t start = i;
+        const char32_t c = NextUtf8(utf8, i);
+        if (c == 0xFFFD || UnicodeToCodePage(c) < 0) {
+            if (missing) *missing = utf8.substr(start, i - start);
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string CodePageToUtf8(const std::string& text) {
     std::string out;
     out.reserve(text.size() * 2);

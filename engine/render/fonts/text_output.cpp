@@ -102,6 +102,10 @@ TFontOutput::TText TFontOutput::Prepare(const std::string& text, int font) {
         } else {
             t.bytes = Utf8ToCodePage(t.bytes);
         }
+    } else {
+        // Texts of the game's own (the card catalogue, scripts, the help book)
+        // are UTF-8: every text drawn goes through the code page of the fonts.
+        if (IsMultibyteUtf8(t.bytes)) t.bytes = Utf8ToCodePage(t.bytes);
     }
     return t;
 }

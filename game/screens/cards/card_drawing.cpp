@@ -9,8 +9,8 @@
 #include "engine/render/text_align.h"
 #include "game/rules/card_catalogue.h"
 #include "game/screens/cards/card_pictures.h"
-#include "game/startup/video_mode.h"
 #include "game/startup/globals.h"
+#include "game/startup/video_mode.h"
 
 namespace orv {
 namespace {
@@ -30,8 +30,8 @@ int wantedKind = 0, wantedCard = 0;
 
 void AddMark(int kind, int id, int x, int y) {
     std::lock_guard guard(marksLock);
-    const bool wanted = (wantedKind != 0 && kind == wantedKind) ||
-                        (wantedKind == WantedCardId && id == wantedCard);
+    const bool wanted =
+        (wantedKind != 0 && kind == wantedKind) || (wantedKind == WantedCardId && id == wantedCard);
     if (wanted && marks.size() < MaxCardMarks) marks.push_back({x + 35, y + 42});
 }
 
@@ -103,10 +103,10 @@ void DrawCardInfo(int id, int cost, int attack, int life) {
     DrawCardInfoAt(id, cost, attack, life, area.width / 2 - 192, area.height - 121);
 }
 
-void DrawCardInfoAt(int id, int cost, int attack, int life, int x, int y) {
+void DrawCardInfoAt(int id, int cost, int attack, int life, int x, int y, bool allSiege) {
     TPainter* p = Painter();
     if (!p) return;
-    const TCardInfoText t = CardInfoText(id, cost, attack, life);
+    const TCardInfoText t = CardInfoText(id, cost, attack, life, allSiege);
     p->SetFont(LargeFont.font);
     p->TextOut(x, y + 1, 0x40000000, t.name, AlignLeft, 0);
     p->TextOut(x - 1, y, 0xFF401010, t.name, AlignLeft, 0);
@@ -167,7 +167,8 @@ void DrawSmallCard(int id, int x, int y, bool locked, bool highlighted, bool hov
         p->Rect(x, y, x + 44, y + 59, Highlight);
     }
     if (locked) {
-        if (TDxManagedTexture* mark = cards::LockMark()) p->DrawImage(x + 2, y + 24, mark, 0xFF808080);
+        if (TDxManagedTexture* mark = cards::LockMark())
+            p->DrawImage(x + 2, y + 24, mark, 0xFF808080);
     }
     p->RestoreClipping();
     if (!greyed) AddMark(kind, id, x, y);
@@ -187,8 +188,7 @@ void DrawCard(int id, int x, int y, uint8_t alpha, const std::string& first,
     p->SetFont(MainFont.font);
     p->SetClipping({x, y, x + 98, y + 128});
     p->TextOut(x + 10, y + 107, WithAlpha(alpha, 0xF08080), corner, AlignCenter, 0);
-    p->TextOut(x + 78, y + 107, WithAlpha(alpha, 0x80F080), first + "/" + second, AlignCenter,
-               0);
+    p->TextOut(x + 78, y + 107, WithAlpha(alpha, 0x80F080), first + "/" + second, AlignCenter, 0);
     if (!picture) {
         const int n = WordCount(id);
         NameWords(*p, id, x + 45, y - 9 * n + 50, 18, WithAlpha(alpha, CardText));

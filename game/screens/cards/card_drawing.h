@@ -68,8 +68,9 @@ TDxManagedTexture* PlainCardFrame();
 // -999 in cost, attack or life stands for the catalogue's value.
 constexpr int CatalogueValue = -999;
 void DrawCardInfo(int id, int cost, int attack, int life);
-// The same panel with its top-left corner given.
-void DrawCardInfoAt(int id, int cost, int attack, int life, int x, int y);
+// The same panel with its top-left corner given; allSiege: the owner's tower
+// gives every creature siege attack (Tower of Eternal Ice).
+void DrawCardInfoAt(int id, int cost, int attack, int life, int x, int y, bool allSiege = false);
 
 // A 35 x 35 icon (enchantments on the towers).
 void DrawCardIcon(int id, int x, int y, uint8_t alpha);
@@ -102,13 +103,22 @@ void ClearCardMarks();
 
 // The lines of the information panel.
 struct TCardInfoText {
-    std::string name;   // " (undead)" added for undead cards
-    std::string kind;   // "Fire creature, cost 3"
-    std::string stats;  // "Melee attack: 4, life: 12" (creatures and buildings), else ""
+    std::string name;  // " (undead)" added for undead cards
+    std::string kind;  // "Fire creature, cost 3"
+    // "Melee attack: 4 (halved against buildings and towers), life: 12"
+    // (creatures and buildings), else "".
+    std::string stats;
     std::vector<std::string> description;  // cut and trimmed lines
     int lineStep = 19;                     // 18 for descriptions longer than 190 characters
 };
-TCardInfoText CardInfoText(int id, int cost, int attack, int life);
+TCardInfoText CardInfoText(int id, int cost, int attack, int life, bool allSiege = false);
+// What the panel says of a magic tower on the board: its abilities (its text
+// without the sentence naming the tower it unlocks) and what the next tower of
+// its line gives ("Next: " + name, book and cost + its abilities).
+struct TTowerInfoText {
+    std::string abilities, next;
+};
+TTowerInfoText TowerInfoText(int id);
 // A description cut into lines as the panel writes them.
 std::vector<std::string> CutCardDescription(const std::string& text);
 // The words of a name, one per line of the plain look.

@@ -9,6 +9,7 @@ namespace {
 
 constexpr size_t PanelLineLength = 82;
 constexpr size_t DescriptionStepLimit = 190;
+constexpr int GoblinCatapultCard = 16, DwarvenTrebuchetCard = 105;
 
 // 1-based position of the first c at position from or later, 0 for none.
 size_t FindFrom(const std::string& s, char c, size_t from) {
@@ -27,6 +28,15 @@ std::string KindWord(int kind) {
         default:
             return "";
     }
+}
+
+// What a unit's hit does to a building or a tower: halved (rounded up) unless
+// it is a siege attack; the Goblin Catapult and the Dwarven Trebuchet double it.
+std::string StructureNote(int id, int attack, bool siege) {
+    if (attack <= 0) return "";
+    if (id == GoblinCatapultCard || id == DwarvenTrebuchetCard)
+        return " (doubled against buildings and towers)";
+    return siege ? "" : " (halved against buildings and towers)";
 }
 
 std::string AttackLabel(uint32_t flags) {
@@ -83,7 +93,7 @@ std::vector<std::string> CutCardDescription(const std::string& text) {
     return lines;
 }
 
-TCardInfoText CardInfoText(int id, int cost, int attack, int life) {
+TCardInfoText CardInfoText(int id, int cost, int attack, int life, bool allSiege) {
     const TCardInfo& card = CardInfo(id);
     TCardInfoText t;
     t.name = card.Name;
@@ -101,14 +111,45 @@ TCardInfoText CardInfoText(int id, int cost, int attack, int life) {
     t.kind += ", cost " + std::to_string(cost);
     t.lineStep = card.Description.size() <= DescriptionStepLimit ? 19 : 18;
     if (card.Kind == ckCreature || card.Kind == ckBuilding) {
-        t.stats = AttackLabel(card.Flags) + std::to_string(attack) + ", life: " +
-                  std::to_string(card.Life);
+        const uint32_t flags =
+            card.Flags | (allSiege && card.Kind == ckCreature ? FSIEGEATTACK : 0);
+        t.stats = AttackLabel(flags) + std::to_string(attack) +
+                  StructureNote(id, attack, flags & FSIEGEATTACK) +
+                  ", life: " + std::to_string(card.Life);
         if (life != CatalogueValue && life != card.Life) {
             const int difference = life - card.Life;
             t.stats += (difference > 0 ? "+" : "") + std::to_string(difference);
         }
     }
     if (!card.Description.empty()) t.description = CutCardDescription(card.Description);
+    return t;
+}
+
+namespace {
+
+// A tower's text without its last sentence, the one naming the tower it unlocks.
+std::string WithoutUnlocks(const std::string& text) {
+    const size_t at = text.find("Unlocks ");
+    return TrimText(at == std::string::npos ? text : text.substr(0, at));
+}
+
+}  // namespace
+
+TTowerInfoText TowerInfoText(int id) {
+    const TCardInfo& card = CardInfo(id);
+    TTowerInfoText t;
+    t.abilities = WithoutUnlocks(card.Description);
+    if (id == MageTowerCard) {
+        t.next =
+            "Build a first tower on it: Tower of Fire, Tower of Ice, Tower of Nature, Black "
+            "Tower or Elemental tower.";
+    } else if (const int upgrade = card.Upgrade & 0xFF; upgrade > 0) {
+        const TCardInfo& u = CardInfo(upgrade);
+        t.next = "Next: " + u.Name + " (" + BookName(u.Book) + ", cost " +
+                 std::to_string(u.Cost & 0xFF) + "): " + WithoutUnlocks(u.Description);
+    } else {
+        t.next = "The last tower of its line.";
+    }
     return t;
 }
 

@@ -48,13 +48,13 @@ TDuelDisplay DisplayOf(const TDuel& duel);
 void ArrangeBook(std::vector<TBookCard>& book);
 
 enum TAnimationKind : uint8_t {
-    anHit,        // from slot to slot
-    anNumber,     // a floating number over a slot (value < 0 damage, > 0 healing)
-    anPlaced,     // sparkles around a unit that came into play
-    anRemoved,    // a unit fading out of its slot (card, owner kept)
-    anPower,      // a power of a player changing (slot = player, book = book; 0: all)
-    anCast,       // the card just played, shown over the battlefield
-    anControl,    // a unit changing sides
+    anHit,      // from slot to slot
+    anNumber,   // a floating number over a slot (value < 0 damage, > 0 healing)
+    anPlaced,   // sparkles around a unit that came into play
+    anRemoved,  // a unit fading out of its slot (card, owner kept)
+    anPower,    // a power of a player changing (slot = player, book = book; 0: all)
+    anCast,     // the card just played, shown over the battlefield
+    anControl,  // a unit changing sides
 };
 
 struct TAnimation {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/clock.h"
+#include "engine/core/text_utils.h"
 #include "engine/render/fonts/font_slots.h"
 #include "engine/render/painter.h"
 #include "engine/render/text_align.h"
@@ -26,7 +27,14 @@ constexpr TColor NameText = 0xFFF0E0C0;
 constexpr TColor HPText = 0xFFB8F0A0;
 constexpr TColor PowerText = 0xFFFFFFFF;
 constexpr TColor HintText = 0xF0302020;
+constexpr TColor NoticeText = 0xF0A01808;
+constexpr TColor SelectedEdge = 0xFFFFD860;
+constexpr TColor HoveredEdge = 0xB0FFF0C0;
 constexpr int LogPadding = 8;
+constexpr int LogIndent = 12;  // a wrapped line goes on this far in
+// The numeral on top of a line's picture (106 pixels wide): a 9-pixel circle at (53, 10).
+constexpr TRect LineMarkerPart{42, 0, 64, 21};
+constexpr int TowerOfEternalIce = 43;
 
 TColor Alpha(double a, TColor rgb) {
     const int v = std::clamp(static_cast<int>(a * 255 + 0.5), 0, 255);
@@ -114,6 +122,21 @@ void TCombatScene::DrawBattlefield(TPainter& p, int64_t now) {
         if (s == logic_.HoveredSlot()) p.Rect(f.x, f.y, f.x + 97, f.y + 126, 0x90FFF0C0);
     }
     SetCardFrame(nullptr);
+    DrawLineMarkers(p);
+}
+
+void TCombatScene::DrawLineMarkers(TPainter& p) {
+    // The numerals sit on the top edge of their line, over the cards of the top row.
+    const TPictures& pic = pictures_;
+    const std::pair<TPoint, TDxManagedTexture*> lines[] = {{layout_.own1st, pic.line1},
+                                                           {layout_.own2nd, pic.line2},
+                                                           {layout_.enemy1st, pic.line1},
+                                                           {layout_.enemy2nd, pic.line2}};
+    for (const auto& [at, picture] : lines) {
+        if (!picture) continue;
+        p.DrawImagePart(at.x + LineMarkerPart.left, at.y + LineMarkerPart.top, picture, Plain,
+                        LineMarkerPart);
+    }
 }
 
 void TCombatScene::DrawStatus(TPainter& p, const TStatusLayout& l, int player, int64_t now) {
@@ -127,7 +150,7 @@ void TCombatScene::DrawStatus(TPainter& p, const TStatusLayout& l, int player, i
                      face, Plain);
     }
     // The player to move: a glowing edge round the panel.
-    if (logic_.ScreenPlayer() == player && duel.Winner < 0) {
+    if (logic_.ScreenPlayer() == player && !logic_.DuelOverShown()) {
         const TColor glow = Alpha(0.35 + 0.4 * Pulse(now, 1600), 0xFFD870);
         p.Rect(l.panel.left - 1, l.panel.top - 1, l.panel.right, l.panel.bottom, glow);
         p.Rect(l.panel.left - 2, l.panel.top - 2, l.panel.right + 1, l.panel.bottom + 1, glow);
@@ -182,8 +205,12 @@ void TCombatScene::DrawBooks(TPainter& p) {
             const TBookCard& c = cards[i];
             const bool hovered =
                 logic_.HoveredBook() == b && logic_.HoveredIndex() == static_cast<int>(i);
-            DrawSmallCard(c.card, origin.x + c.x, origin.y, false, logic_.SelectedCard() == c.card,
-                          hovered && c.playable, !c.playable, 255, c.cost);
+            const bool selected = logic_.SelectedCard() == c.card;
+            const int x = origin.x + c.x, y = origin.y;
+            DrawSmallCard(c.card, x, y, false, false, (hovered && c.playable) || selected,
+                          !c.playable, 255, c.cost);
+            if (hovered && !selected)
+                p.Rect(x, y, x + SmallCardWidth - 1, y + SmallCardHeight - 1, HoveredEdge);
         }
         TDxManagedTexture* frame = logic_.HoveredBook() == b ? pic.spellbookOver : pic.spellbook;
         if (frame) p.DrawImage(r.left, r.top, frame, Plain);
@@ -192,6 +219,50 @@ void TCombatScene::DrawBooks(TPainter& p) {
         OutlinedText(p, power.x, power.y - 10, PowerText, std::to_string(shown.powers[b]),
                      AlignCenter);
     }
+    DrawSelection(p, TickCount());
+}
+
+void TCombatScene::DrawSelection(TPainter& p, int64_t now) {
+    // The card chosen for placing: a pulsing gold frame, three pixels wide,
+    // that a hovered card (a thin pale edge) cannot be mistaken for.
+    const int selected = logic_.SelectedCard();
+    if (selected <= 0) return;
+    const int book = CardInfo(selected).Book;
+    if (book < 1 || book > BookCount) return;
+    const auto& cards = logic_.Display().players[logic_.ShownPlayer()].books[book];
+    for (const TBookCard& c : cards) {
+        if (c.card != selected) continue;
+        const int x = layout_.bookCards[book].x + c.x, y = layout_.bookCards[book].y;
+        // A solid edge two pixels wide and a glow round it that breathes.
+        const double glow = 0.35 + 0.45 * Pulse(now, 900);
+        for (int k = 0; k < 4; ++k) {
+            const double a = k < 2 ? 1.0 : glow * (k == 2 ? 1.0 : 0.5);
+            p.Rect(x - 1 - k, y - 1 - k, x + SmallCardWidth + k, y + SmallCardHeight + k,
+                   Alpha(a, SelectedEdge));
+        }
+        return;
+    }
+}
+
+const std::vector<std::string>& TCombatScene::LogRows(TPainter& p, int width) {
+    const std::vector<std::string> lines = DuelOutput().CombatLogLines();
+    const int font = MainFont.font;
+    if (width != logRowsWidth_ || font != logRowsFont_ || lines.size() < logRowsFrom_) {
+        logRows_.clear();
+        logRowsFrom_ = 0;
+        logRowsWidth_ = width;
+        logRowsFont_ = font;
+    }
+    // The log only grows: the lines added since the last frame are wrapped.
+    for (; logRowsFrom_ < lines.size(); ++logRowsFrom_) {
+        const std::vector<std::string> rows =
+            font > 0 ? TCombatLogic::WrapLogLine(
+                           lines[logRowsFrom_], width, LogIndent,
+                           [&p, font](const std::string& text) { return p.TextWidth(text, font); })
+                     : std::vector<std::string>{lines[logRowsFrom_]};
+        logRows_.insert(logRows_.end(), rows.begin(), rows.end());
+    }
+    return logRows_;
 }
 
 void TCombatScene::DrawLog(TPainter& p) {
@@ -200,22 +271,30 @@ void TCombatScene::DrawLog(TPainter& p) {
     const TRect panel =
         online ? TRect{layout_.log.left, layout_.log.top, layout_.log.right, layout_.log.bottom}
                : r;
-    p.FillRect(panel.left, panel.top, panel.right - 1, panel.bottom - 1, 0xB0140C1C);
-    p.Rect(panel.left, panel.top, panel.right - 1, panel.bottom - 1, 0x90C0A070);
-    const std::vector<std::string> lines = DuelOutput().CombatLogLines();
     const int step = layout_.logLineHeight > 0 ? layout_.logLineHeight : CombatLogLineHeight;
     const TRect inner{r.left + LogPadding, r.top + 4, r.right - LogPadding, r.bottom - 4};
     p.SetFont(MainFont.font);
+    const std::vector<std::string>& rows = LogRows(p, inner.Width());
+    // Before the first line the panel is not drawn: its empty frame looked like
+    // what was left of a hint's box that had stood there.
+    if (rows.empty() && !online) return;
+    p.FillRect(panel.left, panel.top, panel.right - 1, panel.bottom - 1, 0xB0140C1C);
+    p.Rect(panel.left, panel.top, panel.right - 1, panel.bottom - 1, 0x90C0A070);
+    p.SetFont(MainFont.font);
+    // The newest line at the bottom; the wheel scrolls back to the first one.
+    const int n = static_cast<int>(rows.size());
+    const int shownLines = std::max(1, inner.Height() / step);
+    logic_.SetLogScrollLimit(std::max(0, n - shownLines) * step);
     p.SetClipping(inner);
-    // The newest line at the bottom; the wheel scrolls back.
-    const int n = static_cast<int>(lines.size());
-    const int shownLines = inner.Height() / step;
     int y = n <= shownLines ? inner.top : inner.bottom - n * step;
     y += logic_.LogScroll();
-    for (const std::string& line : lines) {
+    bool turn = false;
+    for (const std::string& row : rows) {
+        const bool more = !row.empty() && row[0] == '\t';
+        if (!more) turn = row.rfind("---", 0) == 0;
         if (y + step > inner.top && y < inner.bottom) {
-            const bool turn = line.rfind("---", 0) == 0;
-            p.TextOut(inner.left, y, turn ? LogTurnText : LogText, line, AlignLeft, 0);
+            p.TextOut(inner.left + (more ? LogIndent : 0), y, turn ? LogTurnText : LogText,
+                      more ? row.substr(1) : row, AlignLeft, 0);
         }
         y += step;
     }
@@ -241,14 +320,77 @@ void TCombatScene::DrawLog(TPainter& p) {
     }
 }
 
+namespace {
+
+// The words of a text in lines no wider than width in the font.
+std::vector<std::string> WrapText(TPainter& p, const std::string& text, int font, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        start = end + 1;
+        if (word.empty()) continue;
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && p.TextWidth(longer, font) > width) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+void TCombatScene::DrawTowerInfo(TPainter& p, const TDisplaySlot& tower, int x, int y, int width,
+                                 int bottom) {
+    const TCardInfo& card = CardInfo(tower.card);
+    p.SetFont(LargeFont.font);
+    p.TextOut(x, y + 1, 0x40000000, card.Name, AlignLeft, 0);
+    p.TextOut(x - 1, y, 0xFF401010, card.Name, AlignLeft, 0);
+    p.SetFont(MainFont.font);
+    p.TextOut(
+        x + 10, y + 24, 0xF0302020,
+        "Magic tower, life " + std::to_string(tower.hp) + " of " + std::to_string(tower.maxHP),
+        AlignLeft, 0);
+    // Its abilities, then what building the next tower of its line gives.
+    const TTowerInfoText text = TowerInfoText(tower.card);
+    const std::string& own = text.abilities;
+    const std::string& next = text.next;
+    // In the main font when it fits, else in the small one.
+    const int top = y + 48;
+    for (const auto& [font, step] : {std::pair{MainFont.font, 17}, std::pair{SmallFont.font, 13}}) {
+        std::vector<std::string> lines =
+            own.empty() ? std::vector<std::string>{} : WrapText(p, own, font, width);
+        const size_t ownLines = lines.size();
+        for (std::string& l : WrapText(p, next, font, width))
+            lines.push_back(std::move(l));
+        const bool last = font == SmallFont.font;
+        if (top + static_cast<int>(lines.size()) * step > bottom && !last) continue;
+        p.SetFont(font);
+        int line = top;
+        for (size_t i = 0; i < lines.size() && line + step <= bottom + 2; ++i, line += step) {
+            p.TextOut(x, line, i < ownLines ? 0xF0202020 : 0xF0502010, lines[i], AlignLeft, 0);
+        }
+        break;
+    }
+}
+
 void TCombatScene::DrawBottom(TPainter& p, int64_t now) {
     const TPictures& pic = pictures_;
     if (pic.statusBack)
         p.DrawImage(layout_.statusBar.x, layout_.statusBar.y, pic.statusBack, Plain);
     const TDuel& duel = logic_.Duel();
     const TDuelDisplay& view = logic_.Display();
-    // The card under the mouse, else the one chosen for placing.
+    // The card under the mouse: in a book, or a unit on the board.
     int card = -1, cost = CatalogueValue, attack = CatalogueValue, life = CatalogueValue;
+    int owner = logic_.ShownPlayer();
+    const TDisplaySlot* tower = nullptr;
     if (logic_.HoveredBook() > 0) {
         const auto& cards = view.players[logic_.ShownPlayer()].books[logic_.HoveredBook()];
         if (logic_.HoveredIndex() >= 0 && logic_.HoveredIndex() < static_cast<int>(cards.size())) {
@@ -260,48 +402,69 @@ void TCombatScene::DrawBottom(TPainter& p, int64_t now) {
         card = s.card;
         attack = s.attack;
         life = s.hp;
-    } else if (logic_.SelectedCard() > 0) {
-        card = logic_.SelectedCard();
+        owner = s.owner;
+        if (CardInfo(s.card).Kind == ckTower) tower = &s;
     }
+    const TDisplaySlot& ownerTower = view.slots[TDuel::TowerSlot(owner & 1)];
+    const bool allSiege = ownerTower.occupied && ownerTower.card == TowerOfEternalIce;
     std::string status;  // what the player is waiting for
     const int mover = logic_.ScreenPlayer();
     const std::string moverName = duel.Players[mover].PlayerName.Str();
-    if (duel.Winner >= 0 && logic_.MoveState() == msWaiting) {
-        status = duel.Players[duel.Winner].PlayerName.Str() + " won the duel";
+    if (logic_.DuelOverShown() && logic_.MoveState() == msWaiting) {
+        status = duel.Players[duel.Winner & 1].PlayerName.Str() + " won the duel";
     } else if (logic_.MoveState() == msThinking) {
         status = moverName + " is thinking...";
     } else if (logic_.CanAct() && logic_.SelectedCard() > 0) {
-        status = "Choose a free slot for " + CardInfo(logic_.SelectedCard()).Name;
+        status = "Choose a free slot for " + CardInfo(logic_.SelectedCard()).Name +
+                 " (right click: put it back)";
     } else if (logic_.CanAct() && logic_.StepCard() > 0) {
         status = "Play " + CardInfo(logic_.StepCard()).Name + " from your spell book";
     } else if (logic_.CanAct()) {
         status = "Play a card from your spell books, or Skip";
     }
-    if (card >= 0) {
-        DrawCardInfoAt(card, cost, attack, life, layout_.cardInfo.x, layout_.cardInfo.y);
+    const std::string notice = logic_.Notice();
+    const TRect plate = layout_.infoPlate;
+    const TPoint centre = Centre(plate);
+    if (tower) {
+        DrawTowerInfo(p, *tower, layout_.cardInfo.x, layout_.cardInfo.y,
+                      plate.right - 24 - layout_.cardInfo.x, plate.bottom - 4);
+    } else if (card >= 0) {
+        DrawCardInfoAt(card, cost, attack, life, layout_.cardInfo.x, layout_.cardInfo.y, allSiege);
+        if (!notice.empty() && card == logic_.NoticeCard()) {
+            // Why the click on it did nothing, beside its name.
+            p.SetFont(MediumFont.font);
+            p.TextOut(plate.right - 24, layout_.cardInfo.y + 2, NoticeText, notice, AlignRight, 0);
+        }
+    } else if (!notice.empty()) {
+        p.SetFont(MediumFont.font);
+        p.TextOut(centre.x, centre.y - 12, NoticeText, notice, AlignCenter, 0);
     } else if (!status.empty()) {
         p.SetFont(MediumFont.font);
-        const TPoint c = Centre(layout_.infoPlate);
-        p.TextOut(c.x, c.y - 12, HintText, status, AlignCenter, 0);
+        p.TextOut(centre.x, centre.y - 12, HintText, status, AlignCenter, 0);
     }
     if (pic.statusFront)
         p.DrawImage(layout_.statusBar.x, layout_.statusBar.y, pic.statusFront, Plain);
-    // Whose turn it is, over the wood at the left.
+    // Whose turn it is, over the wood at the left, above the star.
     const TRect banner = layout_.turnBanner;
     const TPoint c = Centre(banner);
     std::string turn;
-    if (duel.Winner >= 0) {
+    if (logic_.DuelOverShown()) {
         turn = "Duel over";
-    } else if (LocalHumanTurnText(mover)) {
+    } else if (logic_.CanAct()) {
         turn = logic_.Setup().mode == dmHotSeat ? moverName + "'s turn" : "Your turn";
-    } else {
+    } else if (!LocalHumanMover()) {
         turn = moverName + "'s turn";
     }
-    p.SetFont(LargeFont.font);
-    OutlinedText(p, c.x, banner.top + 6, Alpha(0.85 + 0.15 * Pulse(now, 2000), 0xFFF0D8), turn,
-                 AlignCenter);
+    // A long name gives way to the smaller font rather than run onto the plate.
+    int font = LargeFont.font;
+    if (p.TextWidth(turn, font) > banner.Width()) font = MainFont.font;
+    p.SetFont(font);
+    if (!turn.empty()) {
+        OutlinedText(p, c.x, banner.top + 6, Alpha(0.85 + 0.15 * Pulse(now, 2000), 0xFFF0D8), turn,
+                     AlignCenter);
+    }
     p.SetFont(MainFont.font);
-    const std::string turnCount = "Turn " + std::to_string(duel.TurnCount / 2 + 1);
+    const std::string turnCount = "Turn " + std::to_string(logic_.TurnNumber());
     OutlinedText(p, c.x, banner.bottom - 22, 0xD0E0D0B0, turnCount, AlignCenter);
 }
 
@@ -376,8 +539,8 @@ void TCombatScene::DrawHintPointer(TPainter& p, int64_t now) {
     p.DrawRotScaled(x, y, 1.0f, 1.0f, above ? 0.0f : static_cast<float>(M_PI), arrow, Plain);
 }
 
-bool TCombatScene::LocalHumanTurnText(int player) const {
-    return logic_.Duel().Players[player].Controller == HumanController;
+bool TCombatScene::LocalHumanMover() const {
+    return logic_.Duel().Players[logic_.ScreenPlayer()].Controller == HumanController;
 }
 
 void TCombatScene::DrawAnimations(TPainter& p, int64_t now) {

@@ -12,7 +12,8 @@ namespace {
 
 class TReader {
 public:
-    TReader(const TControlFile& file, const std::string& section) : file_(file), section_(section) {}
+    TReader(const TControlFile& file, const std::string& section)
+        : file_(file), section_(section) {}
 
     bool Ok() const { return error_.empty(); }
     const std::string& Error() const { return error_; }

@@ -17,7 +17,7 @@ class TControlFile;
 struct TStatusLayout {
     TRect panel, portrait;
     TPoint name, towerHP;
-    TRect powers[BookCount + 1];  // 1..5: Fire .. Craft
+    TRect powers[BookCount + 1];              // 1..5: Fire .. Craft
     TRect enchantments[MaxEnchantments + 1];  // 1..4
 };
 

@@ -111,8 +111,12 @@ void TCombatLogic::StartPresentation() {
     received_.reset();
     selected_ = 0;
     hoverBook_ = 0, hoverIndex_ = -1, hoverSlot_ = 0, hoverCard_ = 0;
+    notice_.clear();
+    noticeCard_ = 0;
+    duelOverShown_ = duel_.Winner >= 0;
     logScroll_ = 0;
     logScrollExact_ = 0;
+    logScrollLimit_ = -1;
     autosaveIndex_ = 0;
     movers_.clear();
     animations_.clear();
@@ -177,11 +181,16 @@ bool TCombatLogic::CanSkip() const {
 bool TCombatLogic::ClickBookCard(int book, int index) {
     if (!CanAct() || book < 1 || book > BookCount) return false;
     const auto& cards = display_.players[shownPlayer_].books[book];
-    if (index < 0 || index >= static_cast<int>(cards.size()) || !cards[index].playable)
-        return false;
+    if (index < 0 || index >= static_cast<int>(cards.size())) return false;
     const int card = cards[index].card;
+    if (!cards[index].playable) {
+        Refuse(card, cards[index].cost, display_.players[shownPlayer_].powers[book]);
+        return false;
+    }
     const int kind = CardInfo(card).Kind;
     if (kind == ckCreature || kind == ckBuilding) {
+        // A second click on the chosen card puts it back.
+        if (selected_ == card) return CancelSelection();
         selected_ = card;
         output_.Signal("Sound\\Play\\CardSel", 0);
         tutorial_.CardSelected(card, TickCount());
@@ -191,6 +200,37 @@ bool TCombatLogic::ClickBookCard(int book, int index) {
     selected_ = 0;
     PlayMove(card, 0);
     return true;
+}
+
+bool TCombatLogic::CancelSelection() {
+    if (selected_ == 0) return false;
+    selected_ = 0;
+    tutorial_.CardSelected(0, TickCount());
+    return true;
+}
+
+void TCombatLogic::Refuse(int card, int cost, int power) {
+    const TCardInfo& info = CardInfo(card);
+    const std::string name = info.Name;
+    if (cost > power) {
+        notice_ = "Not enough " + PowerName(info.Book) + ": " + name + " costs " +
+                  std::to_string(cost) + ", you have " + std::to_string(power);
+    } else if ((info.Kind == ckCreature || info.Kind == ckBuilding) && [&] {
+                   for (int s = 1; s <= SlotCount; ++s)
+                       if (duel_.CanPlace(card, s)) return false;
+                   return true;
+               }()) {
+        notice_ = "No free slot for " + name;
+    } else {
+        notice_ = name + " cannot be played now";
+    }
+    noticeCard_ = card;
+    noticeEnd_ = TickCount() + NoticeMs;
+    output_.Signal("Sound\\Play\\CardDenied", 0);
+}
+
+std::string TCombatLogic::Notice() const {
+    return TickCount() < noticeEnd_ ? notice_ : std::string();
 }
 
 bool TCombatLogic::CanPlaceSelected(int slot) const {
@@ -213,6 +253,7 @@ void TCombatLogic::HoverBookCard(int book, int index) {
         if (index >= 0 && index < static_cast<int>(cards.size())) card = cards[index].card;
     }
     if (card == 0) book = 0, index = -1;
+    if (card != noticeCard_ && card != 0) noticeEnd_ = 0;
     hoverBook_ = book;
     hoverIndex_ = index;
     if (card != 0 && card != hoverCard_) output_.Signal("Sound\\Play\\CardOver", 0);
@@ -231,10 +272,19 @@ bool TCombatLogic::Skip() {
 }
 
 void TCombatLogic::ScrollLog(int wheel) {
-    const int lines = out_.CombatLogCount();
+    const int limit =
+        logScrollLimit_ >= 0 ? logScrollLimit_ : CombatLogLineHeight * out_.CombatLogCount();
     logScrollExact_ = std::clamp(logScrollExact_ + wheel * LogPixelsPerWheelUnit, 0.0,
-                                 static_cast<double>(CombatLogLineHeight * lines));
+                                 static_cast<double>(limit));
     logScroll_ = static_cast<int>(logScrollExact_);
+}
+
+void TCombatLogic::SetLogScrollLimit(int pixels) {
+    logScrollLimit_ = std::max(0, pixels);
+    if (logScrollExact_ > logScrollLimit_) {
+        logScrollExact_ = logScrollLimit_;
+        logScroll_ = logScrollLimit_;
+    }
 }
 
 void TCombatLogic::SetAllPowers(int value) {
@@ -314,6 +364,7 @@ void TCombatLogic::AfterUndo(int index) {
     if (static_cast<int>(movers_.size()) > index) movers_.resize(index);
     selected_ = 0;
     animations_.clear();
+    duelOverShown_ = duel_.Winner >= 0;
     // A running evaluation looked at the duel before.
     evaluationDone_ = false;
     if (evaluating_) evaluationStale_ = true;
@@ -323,7 +374,7 @@ void TCombatLogic::AfterUndo(int index) {
 // ---------------------------------------------------------------- events
 
 void TCombatLogic::OpponentSurrendered() {
-    Log("Your opponent have surrendered. You won the game!");
+    Log("Your opponent has surrendered. You won the game!");
     // This side wins: online it may be player 1.
     const int winner = setup_.mode == dmOnline ? setup_.localPlayer : 0;
     duel_.Winner = winner;
@@ -376,6 +427,32 @@ std::vector<std::string> TCombatLogic::WrapChat(const std::string& text, int scr
     return parts;
 }
 
+std::vector<std::string> TCombatLogic::WrapLogLine(
+    const std::string& line, int width, int indent,
+    const std::function<int(const std::string&)>& measure) {
+    if (line.rfind("---", 0) == 0) return {line};
+    std::vector<std::string> rows;
+    std::string row;
+    int rowWidth = width;
+    size_t start = 0;
+    while (start <= line.size()) {
+        size_t end = line.find(' ', start);
+        if (end == std::string::npos) end = line.size();
+        const std::string word = line.substr(start, end - start);
+        start = end + 1;
+        const std::string longer = row.empty() ? word : row + " " + word;
+        if (!row.empty() && measure(longer) > rowWidth) {
+            rows.push_back(rows.empty() ? row : "\t" + row);
+            row = word;
+            rowWidth = width - indent;
+        } else {
+            row = longer;
+        }
+    }
+    rows.push_back(rows.empty() ? row : "\t" + row);
+    return rows;
+}
+
 void TCombatLogic::AddChat(const std::string& text, int kind) {
     for (const std::string& part : WrapChat(text, screenWidth_)) {
         chat_.push_front({part, kind, TickCount()});
@@ -403,6 +480,11 @@ void TCombatLogic::SendChatLine(const std::string& text) {
 void TCombatLogic::Leaving() {
     StopThinking();
     if (setup_.mode == dmOnline && duel_.Winner < 0) output_.SendSurrender();
+}
+
+std::string TCombatLogic::LeaveQuestion() const {
+    if (duel_.Winner >= 0) return "";
+    return setup_.mode == dmOnline ? "Surrender and leave?" : "Leave the duel?";
 }
 
 void TCombatLogic::AfterHint(bool tipsOff) {
@@ -501,6 +583,7 @@ void TCombatLogic::PlayMove(int card, int slot) {
 void TCombatLogic::SyncDisplay() {
     display_ = DisplayOf(duel_);
     screenPlayer_ = duel_.CurPlayer;
+    shownTurns_ = duel_.TurnCount;
     out_.ClearEffects();
     effects_.clear();
     nextEffect_ = 0;
@@ -528,7 +611,19 @@ void TCombatLogic::PlaybackStep() {
     if (nextEffect_ < static_cast<int>(effects_.size())) return;
     const int64_t end = effects_.empty() ? 0 : effects_.back().Start + effects_.back().Duration;
     if (elapsed < end) return;
-    SyncDisplay();
+    if (duelOverShown_) {
+        // The board stays as the end of the duel left it: the loser's turn
+        // that the rules began (its powers grown) is not shown.
+        for (TDisplayPlayer& player : display_.players)
+            for (auto& book : player.books)
+                for (TBookCard& c : book)
+                    c.playable = false;
+        out_.ClearEffects();
+        effects_.clear();
+        nextEffect_ = 0;
+    } else {
+        SyncDisplay();
+    }
     moveState_ = msWaiting;
 }
 

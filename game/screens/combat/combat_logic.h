@@ -86,6 +86,7 @@ constexpr int MaxChatStrings = 30;
 constexpr int CombatLogLineHeight = 19;
 constexpr int32_t UndoPauseMs = 500;
 constexpr int32_t MusicReturnMs = 6000;
+constexpr int32_t NoticeMs = 3000;  // a refused click's line stays this long in the info panel
 
 class TCombatLogic {
 public:
@@ -113,8 +114,13 @@ public:
     // ---- the player ----
     // A card of the shown player's book (index into the panel's order): a
     // spell, enchantment or magic tower is played, a creature or building
-    // selected ("Sound\Play\CardSel"). False when nothing happened.
+    // selected ("Sound\Play\CardSel"), the selected one dropped again. A card
+    // that cannot be played answers with "Sound\Play\CardDenied" and a notice
+    // saying why (the power that is short). False when no move or choice came of it.
     bool ClickBookCard(int book, int index);
+    // Drops the card chosen for placing (Escape, a right click, a click beside
+    // the board and the books). False when none was chosen.
+    bool CancelSelection();
     // A slot while a card is selected: places it when it may go there.
     bool ClickSlot(int slot);
     // Hovering ("Sound\Play\CardOver" when a new card is under the mouse);
@@ -123,8 +129,11 @@ public:
     void HoverSlot(int slot);
     // The pass (Skip), when the player may move and the tutorial allows it.
     bool Skip();
-    // The combat log by wheel units (0.7 pixel each).
+    // The combat log by wheel units (0.7 pixel each), back to its first line.
     void ScrollLog(int wheel);
+    // How far back the log may go, in pixels (the screen knows its wrapped
+    // lines); until it is set, 19 pixels a line of the log.
+    void SetLogScrollLimit(int pixels);
     // Debug keys.
     void SetAllPowers(int value);
     void Surrender();  // this side wins (Ctrl+Alt+W): "COMBAT\SURRENDERED"
@@ -146,6 +155,9 @@ public:
     void SendChatLine(const std::string& text);
     // "Menu": surrender a running online duel before leaving.
     void Leaving();
+    // What the player is asked before leaving a running duel ("Leave the
+    // duel?"; online "Surrender and leave?"); empty once the duel is over.
+    std::string LeaveQuestion() const;
     // The hint box was closed with its button; tipsOff: its check box was ticked.
     void AfterHint(bool tipsOff);
     // The hint could not be shown (the box holds another message).
@@ -167,6 +179,16 @@ public:
     // The player drawn on the left (the local player of an online duel, else 0).
     int LeftPlayer() const;
     int SelectedCard() const { return selected_; }
+    // The line a refused click left for the info panel, empty when there is
+    // none (it goes after NoticeMs, or when the mouse moves to another card),
+    // and the card it is about.
+    std::string Notice() const;
+    int NoticeCard() const { return noticeCard_; }
+    // The turn the display shows, counted the same way in every mode: each
+    // player's first move is turn 1.
+    int TurnNumber() const { return shownTurns_ / 2 + 1; }
+    // The playback has reached the end of the duel: from then on the board stays as it is.
+    bool DuelOverShown() const { return duelOverShown_; }
     int HoveredBook() const { return hoverBook_; }
     int HoveredIndex() const { return hoverIndex_; }
     int HoveredSlot() const { return hoverSlot_; }
@@ -202,6 +224,12 @@ public:
     static std::string PowerName(int book);
     // The chat line cut to the width (one entry per part).
     static std::vector<std::string> WrapChat(const std::string& text, int screenWidth);
+    // A combat-log line in rows no wider than width pixels (measure gives a
+    // text's width) at its blanks; the rows after the first begin with a tab,
+    // which the log draws as indent pixels. Turn lines ("---") stay whole.
+    static std::vector<std::string> WrapLogLine(
+        const std::string& line, int width, int indent,
+        const std::function<int(const std::string&)>& measure);
 
 private:
     void PlayMove(int card, int slot);
@@ -223,6 +251,9 @@ private:
     void PruneAnimations();
     void TutorialStep();
     void AfterUndo(int index);
+    void Refuse(int card, int cost, int power);
+    // The words of the end box: "You won!" / "You lost!", the winner's name in hot seat.
+    std::string EndBoxText(int winner) const;
 
     TCombatOutput& output_;
     TDuelOutput& out_;
@@ -247,6 +278,11 @@ private:
     int selected_ = 0;
     int hoverBook_ = 0, hoverIndex_ = -1, hoverSlot_ = 0;
     int hoverCard_ = 0;
+    std::string notice_;
+    int noticeCard_ = 0;
+    int64_t noticeEnd_ = 0;
+    int shownTurns_ = 0;  // the duel's turn count as far as the display has caught up
+    bool duelOverShown_ = false;
     std::optional<TTurnData> received_;
     TThinkResult thought_;
     int rootScore_ = 0;
@@ -257,7 +293,8 @@ private:
     int64_t playStart_ = 0;
     int64_t undoEnd_ = 0;
     std::vector<TAnimation> animations_;
-    int logScroll_ = 0;  // pixels
+    int logScroll_ = 0;        // pixels
+    int logScrollLimit_ = -1;  // pixels, -1: 19 a line
     double logScrollExact_ = 0;
     std::deque<TChatString> chat_;  // newest first
     int screenWidth_ = 1024;

@@ -32,17 +32,20 @@ int SignedByte(uint8_t b) {
 
 std::string JoinNames(const std::vector<int>& cards) {
     std::string text;
-    for (int c : cards) text += (text.empty() ? "" : ", ") + CardName(c);
+    for (int c : cards)
+        text += (text.empty() ? "" : ", ") + CardName(c);
     return text;
 }
 
 }  // namespace
 
+// The phrase tables read best one case a line.
+// clang-format off
 std::string TCombatLogic::DamagePhrase(int style, int amount, const std::string& target) {
     switch (style) {
         case 1: return "to all enemies";
         case 2: return "to all creatures and buildings";
-        case 3: return "to the 1-st defence line";
+        case 3: return "to the 1st defense line";
         case 4: return "to opponent's tower";
         case 5: return "to all, except opponent's tower";
         case 6: return "to non-ice creatures and buildings";
@@ -54,9 +57,9 @@ std::string TCombatLogic::DamagePhrase(int style, int amount, const std::string&
         case 12: return "to player's tower";
         case 13: return std::to_string(amount) + " HP";
         case 14: return "to " + target;
-        case 15: return "to the 2-nd defence line";
+        case 15: return "to the 2nd defense line";
         case 16: return "to all nearby creatures";
-        case 17: return "to all opponent's creatures, uxcept undead ones";
+        case 17: return "to all opponent's creatures, except undead ones";
         case 18: return "to the nearest creature or building";
         case 19: return "to all creatures, except undead ones";
         default: return "";
@@ -88,6 +91,7 @@ std::string TCombatLogic::PowerName(int book) {
         default: return "powers";
     }
 }
+// clang-format on
 
 void TCombatLogic::AddToDisplayBook(int player, int card) {
     const int book = CardInfo(card).Book;
@@ -100,7 +104,8 @@ void TCombatLogic::AddToDisplayBook(int player, int card) {
     entry.card = card;
     entry.cost = CardInfo(card).Cost & 0xFF;
     entry.pos = 0;
-    for (const TBookCard& c : cards) entry.pos = std::max(entry.pos, c.pos + 1);
+    for (const TBookCard& c : cards)
+        entry.pos = std::max(entry.pos, c.pos + 1);
     cards.push_back(entry);
     ArrangeBook(cards);
 }
@@ -114,7 +119,8 @@ void TCombatLogic::ApplyEffect(const TEffect& e) {
         case efUpgraded: {
             if (!validSlot(e.Target)) break;
             TDisplaySlot& slot = display_.slots[e.Target];
-            const int old = slot.occupied ? slot.card : 0;
+            // The Mage Tower is card 0: an empty slot is told by its flag.
+            const int old = slot.occupied ? slot.card : -1;
             const int card = e.Param;
             int owner = mover;
             // The unit's side as the duel ends the move: units raised on their
@@ -136,8 +142,11 @@ void TCombatLogic::ApplyEffect(const TEffect& e) {
                 slot.hp = slot.maxHP = CardInfo(card).Life;
             }
             Animate(anPlaced, std::max(e.Duration, PlacedMs), 0, e.Target, 0, card, owner);
-            if (e.Kind == efUpgraded) {
-                if (old != 0 && old != card)
+            if (e.Kind == efUpgraded && CardInfo(card).Kind == ckTower) {
+                Log(PlayerName(owner) + " builds " + CardName(card) +
+                    (old >= 0 && old != card ? " on " + CardName(old) : ""));
+            } else if (e.Kind == efUpgraded) {
+                if (old >= 0 && old != card)
                     Log(CardName(old) + " transforms into " + CardName(card));
             } else {
                 const bool building = CardInfo(card).Kind == ckBuilding;
@@ -196,18 +205,20 @@ void TCombatLogic::ApplyEffect(const TEffect& e) {
         }
         case efCardsRevealed: {
             std::vector<int> cards(bytes.begin(), bytes.end());
-            for (int c : cards) AddToDisplayBook(mover, c);
+            for (int c : cards)
+                AddToDisplayBook(mover, c);
             output_.Signal("Sound\\Play\\NewCards", 0);
             // The names of another player's cards stay hidden.
             const bool own = LocalHuman(mover);
+            const std::string who = PlayerName(mover);
             if (cards.size() == 1 && !own)
-                Log("A new card received");
+                Log(who + " receives a new card");
             else if (cards.size() == 1)
-                Log("Received card: " + JoinNames(cards));
+                Log(who + " receives a card: " + JoinNames(cards));
             else if (own && !cards.empty())
-                Log("Received cards: " + JoinNames(cards));
+                Log(who + " receives cards: " + JoinNames(cards));
             else if (!cards.empty())
-                Log(std::to_string(cards.size()) + " new cards received");
+                Log(who + " receives " + std::to_string(cards.size()) + " new cards");
             break;
         }
         case efDamageList:
@@ -323,10 +334,11 @@ void TCombatLogic::ApplyEffect(const TEffect& e) {
         }
         case efEnchantmentAdded:
             display_.players[mover].enchantments.push_back(e.Param);
-            Log("Tower enchantment installed: " + CardName(e.Param));
+            Log("Tower enchantment installed by " + PlayerName(mover) + ": " + CardName(e.Param));
             break;
         case efEnchantmentRemoved: {
-            auto& list = display_.players[e.Target & 1].enchantments;
+            const int owner = e.Target & 1;
+            auto& list = display_.players[owner].enchantments;
             if (!list.empty()) {
                 const int k = e.Value;
                 if (k >= 1 && k <= static_cast<int>(list.size()))
@@ -334,7 +346,7 @@ void TCombatLogic::ApplyEffect(const TEffect& e) {
                 else
                     list.pop_back();
             }
-            Log("Tower enchantment removed: " + CardName(e.Param));
+            Log("Tower enchantment removed from " + PlayerName(owner) + ": " + CardName(e.Param));
             break;
         }
         case efTurnMarker:
@@ -344,11 +356,13 @@ void TCombatLogic::ApplyEffect(const TEffect& e) {
                 Log("--------------------- " + PlayerName(mover) +
                     " ends turn ---------------------");
                 screenPlayer_ = 1 - mover;
+                ++shownTurns_;
                 if (LocalHuman(screenPlayer_)) shownPlayer_ = screenPlayer_;
                 selected_ = 0;
             }
             break;
         case efDuelOver:
+            duelOverShown_ = true;
             DuelOver(e.Target & 1);
             break;
         default:
@@ -356,11 +370,18 @@ void TCombatLogic::ApplyEffect(const TEffect& e) {
     }
 }
 
+std::string TCombatLogic::EndBoxText(int winner) const {
+    // Two people at one computer are told the winner's name; one person, the result.
+    const bool bothHere = LocalHuman(0) && LocalHuman(1);
+    if (bothHere) return PlayerName(winner) + " won!";
+    return LocalHuman(winner) ? "You won!" : "You lost!";
+}
+
 void TCombatLogic::DuelOver(int winner) {
     const std::string name = PlayerName(winner);
     Log("--- Duel over! " + name + " won! ---");
     const bool oneButton = setup_.mode == dmCampaign || setup_.mode == dmOnline;
-    output_.AskNewDuel(name + " won!", oneButton ? "" : "COMBAT\\NEWDUEL", "COMBAT\\GAMEOVER");
+    output_.AskNewDuel(EndBoxText(winner), oneButton ? "" : "COMBAT\\NEWDUEL", "COMBAT\\GAMEOVER");
     output_.Signal(LocalHuman(winner) ? "Sound\\Play\\DuelWon" : "Sound\\Play\\DuelLost", 0);
     output_.Signal("Sound\\PlayMusic\\None", 0);
     MenuMusicDue() = TickCount() + MusicReturnMs;

@@ -85,14 +85,23 @@ void SetSide(TDuelPlayer& p, const TDuelSide& side, int32_t controller) {
     p.Controller = controller;
 }
 
-void ShowEndBox(const std::string& text, const std::string& newDuel, const std::string& exit) {
 #ifdef ORV_COMBAT_HAS_MSGBOX
-    AskNewDuel(text, newDuel, exit);
-#else
-    LogLine("Message: " + text + " (" + newDuel + ", " + exit + ")");
-    if (newDuel.empty()) orv::Signal(exit, 0);
-#endif
+// The box at the end of a duel: New duel and Exit, or one OK button raising the exit event.
+TMessageRequest EndBoxRequest(const std::string& text, const std::string& newDuel,
+                              const std::string& exit) {
+    TMessageRequest r;
+    r.text = text;
+    if (newDuel.empty()) {
+        r.event1 = exit;
+    } else {
+        r.button1 = MsgNewDuel;
+        r.button2 = MsgExit;
+        r.event1 = newDuel;
+        r.event2 = exit;
+    }
+    return r;
 }
+#endif
 
 void CloseHintBox() {
 #ifdef ORV_COMBAT_HAS_MSGBOX
@@ -170,6 +179,7 @@ void TCombatUIControl::onMouseMove() {
 void TCombatUIControl::onMouseButtons(uint8_t button, bool pressed) {
     TUIControl::onMouseButtons(button, pressed);
     if (button == MouseLeft && pressed) scene_.MouseDown(UI().curMouseX, UI().curMouseY);
+    if (button == MouseRight && pressed) scene_.RightClick();
 }
 
 void TCombatUIControl::onMouseScroll(int32_t delta) {
@@ -353,13 +363,31 @@ void TCombatScene::FreePictures() {
     SetCardFrame(nullptr);
 }
 
-void TCombatScene::UpdateLayout() {
+void TCombatScene::UpdateLayout(bool force) {
     TLockGuard guard(lock_);
-    if (layoutMode_ != VideoMode) {
+    if (force || layoutMode_ != VideoMode) {
         layout_ = LoadCombatLayout(VideoMode);
         layoutMode_ = VideoMode;
         logic_.SetScreenWidth(layout_.width);
+        logRowsWidth_ = 0;  // wrapped again for the new panel
     }
+}
+
+void TCombatScene::onResize() {
+    UpdateLayout(true);
+    PlaceChatBox();
+}
+
+TPoint TCombatScene::EndBoxPlace(int height) const {
+    constexpr int BoxWidth = 550;  // the message box's width
+    // Centred on the log, which lies clear of both status panels; kept on the screen.
+    const TRect log = layout_.log;
+    const int left = std::max(layout_.own.panel.right, layout_.enemy.panel.right) + 4;
+    const int maxX = std::max(0, layout_.width - BoxWidth);
+    const int x = std::clamp((log.left + log.right) / 2 - BoxWidth / 2, std::min(left, maxX), maxX);
+    const int y = std::clamp((log.top + log.bottom) / 2 - height / 2, 0,
+                             std::max(0, layout_.height - height));
+    return {x, y};
 }
 
 // ---------------------------------------------------------------- output
@@ -389,7 +417,16 @@ void TCombatScene::Signal(const std::string& name, TEventTag tag) {
 
 void TCombatScene::AskNewDuel(const std::string& text, const std::string& newDuelEvent,
                               const std::string& exitEvent) {
-    Later([=] { ShowEndBox(text, newDuelEvent, exitEvent); });
+#ifdef ORV_COMBAT_HAS_MSGBOX
+    TMessageRequest r = EndBoxRequest(text, newDuelEvent, exitEvent);
+    const TPoint place = EndBoxPlace(MessageWindowHeight(r));
+    r.x = place.x;
+    r.y = place.y;
+    Later([r] { OpenMessage(r); });
+#else
+    LogLine("Message: " + text + " (" + newDuelEvent + ", " + exitEvent + ")");
+    if (newDuelEvent.empty()) Later([exitEvent] { orv::Signal(exitEvent, 0); });
+#endif
 }
 
 void TCombatScene::SendTurn(int card, int slot, int power) {
@@ -507,6 +544,16 @@ TDuel TCombatScene::DuelCopy() {
     return logic_.Duel();
 }
 
+TCombatLayout TCombatScene::LayoutCopy() {
+    TLockGuard guard(lock_);
+    return layout_;
+}
+
+int TCombatScene::SelectedCard() {
+    TLockGuard guard(lock_);
+    return logic_.SelectedCard();
+}
+
 void TCombatScene::ReplaceBrain(const std::function<TBrain*()>& make) {
     TLockGuard guard(lock_);
     logic_.StopThinking();
@@ -546,6 +593,10 @@ int32_t TCombatScene::Process() {
     }
     Flush();
     TUILock ui;
+    // A box that closed over the duel leaves the focus nowhere: the keys
+    // (Escape, the chat, Ctrl+Z) come back to the duel.
+    if (activated && !UI().focusedControl && !UI().modalControl && control_ && !chatOpen_)
+        control_->SetFocus();
     if (auto* skip = dynamic_cast<TUIButton*>(FindControl("Combat\\Skip"))) skip->enabled = canSkip;
     if (auto* undo = dynamic_cast<TUIButton*>(FindControl("Combat\\Undo"))) {
         undo->visible = undoShown;
@@ -601,14 +652,28 @@ void TCombatScene::MouseDown(int x, int y) {
         TLockGuard guard(lock_);
         try {
             int book = 0, index = -1;
+            bool onBooks = false;
+            for (int b = 1; b <= BookCount; ++b)
+                onBooks = onBooks || layout_.books[b].Contains(x, y);
             if (BookCardAt(x, y, book, index)) {
                 logic_.ClickBookCard(book, index);
             } else if (const int slot = SlotAt(x, y)) {
                 logic_.ClickSlot(slot);
+            } else if (!onBooks && !layout_.battlefield.Contains(x, y)) {
+                // Beside the board and the books: the chosen card is put back.
+                logic_.CancelSelection();
             }
         } catch (const std::exception& e) {
             LogLineAlways("Combat: " + ExceptionMessage(e));
         }
+    }
+    Flush();
+}
+
+void TCombatScene::RightClick() {
+    {
+        TLockGuard guard(lock_);
+        logic_.CancelSelection();
     }
     Flush();
 }
@@ -635,6 +700,8 @@ void TCombatScene::OnEvent(const std::string& eventName, TEventTag tag) {
         } else if (n == "HELP\\CLICK") {
             orv::Signal("UI\\Help\\Show", 1);
         } else if (n == "MENU\\CLICK") {
+            AskLeave();
+        } else if (n == "COMBAT\\LEAVE") {
             Leave();
         } else if (n == "SKIP\\CLICK") {
             {
@@ -666,7 +733,8 @@ void TCombatScene::OnEvent(const std::string& eventName, TEventTag tag) {
             TLockGuard guard(lock_);
             logic_.Timeout(static_cast<int>(tag));
         } else if (n == "COMBAT\\GAMEOVER") {
-            orv::Signal("UI\\Combat\\Menu\\Click", 0);
+            // The duel is over (or the server ended it): no question.
+            Leave();
         } else if (n == "COMBAT\\NEWDUEL") {
             {
                 TLockGuard guard(lock_);
@@ -730,6 +798,17 @@ void TCombatScene::OnKey(TEventTag tag) {
             if (scan == ScanEscape) CloseChat(false);
             return;
         }
+        if (scan == ScanEscape && !(shift & CtrlBit)) {
+            // Escape puts a chosen card back; with none chosen it asks to leave.
+            bool dropped;
+            {
+                TLockGuard guard(lock_);
+                dropped = logic_.CancelSelection();
+            }
+            if (!dropped) AskLeave();
+            Flush();
+            return;
+        }
         if (remote) {
             OpenChat();
             return;
@@ -761,6 +840,29 @@ void TCombatScene::OnKey(TEventTag tag) {
         LogLineAlways("Error in CEH: " + ExceptionMessage(e));
     }
     Flush();
+}
+
+void TCombatScene::AskLeave() {
+    std::string question;
+    {
+        TLockGuard guard(lock_);
+        question = logic_.LeaveQuestion();
+    }
+    if (question.empty()) {
+        Leave();
+        return;
+    }
+#ifdef ORV_COMBAT_HAS_MSGBOX
+    // A hint's box gives way to the question (the box takes the question's text).
+    if (HintBoxShown()) {
+        TLockGuard guard(lock_);
+        logic_.HintNotShown();
+    }
+    AskYesNo(question, "Combat\\Leave", "");
+#else
+    LogLine("Combat: " + question + " (yes)");
+    Leave();
+#endif
 }
 
 void TCombatScene::Leave() {

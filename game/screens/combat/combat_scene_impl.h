@@ -55,12 +55,17 @@ public:
 
     int32_t Process() override;
     void Render() override;
+    // The screen mode changed: the duel is laid out for the new one.
+    void onResize() override;
     const char* ClassName() const override { return "TCombatScene"; }
 
     // From the control thread: replaces the duel and shows the screen.
     void Begin(const TDuel& duel, const TDuelSetup& setup, TBrain* brain, TDuelContext context);
     // The duel shown (a copy, under the lock).
     TDuel DuelCopy();
+    // The layout in use and the card chosen for placing (under the lock).
+    TCombatLayout LayoutCopy();
+    int SelectedCard();
     // The duel itself, for the control thread while no move plays.
     TDuel& CurrentDuelRef() { return logic_.MutableDuel(); }
     int Mission();
@@ -70,6 +75,7 @@ public:
     // From the control (frame thread, UI lock held).
     void MouseAt(int x, int y);
     void MouseDown(int x, int y);
+    void RightClick();
     void Wheel(int x, int y, int delta);
 
 private:
@@ -90,6 +96,8 @@ private:
     void OnEvent(const std::string& name, TEventTag tag);
     void OnKey(TEventTag tag);
     void OnAfterHint();
+    // Menu and Escape: a running duel asks first ("COMBAT\LEAVE" answers yes).
+    void AskLeave();
     void Leave();
     void OpenChat();
     void CloseChat(bool send);
@@ -102,7 +110,10 @@ private:
     void PrepareFirstFrame(const TDuel& duel);
     TDxManagedTexture* Picture(TDxManagedTexture*& slot, const std::string& name, int reserve);
     void FreePictures();
-    void UpdateLayout();
+    void UpdateLayout(bool force = false);
+    // Where the box at the end of the duel stands: over the log, clear of the
+    // status panels with the names and the towers' life.
+    TPoint EndBoxPlace(int height) const;
 
     // Hit tests in screen pixels; -1 / 0 when nothing is there.
     bool BookCardAt(int x, int y, int& book, int& index) const;
@@ -122,7 +133,14 @@ private:
     void DrawAnimations(TPainter& p, int64_t now);
     void DrawBottom(TPainter& p, int64_t now);
     void DrawHintPointer(TPainter& p, int64_t now);
-    bool LocalHumanTurnText(int player) const;
+    void DrawLineMarkers(TPainter& p);
+    // A tower under the mouse: its life, its abilities and what the next tower of its line gives.
+    void DrawTowerInfo(TPainter& p, const TDisplaySlot& tower, int x, int y, int width, int bottom);
+    // The player the display shows to move is a person at this computer.
+    bool LocalHumanMover() const;
+    void DrawSelection(TPainter& p, int64_t now);
+    // The combat log's lines cut to the panel's width (kept between frames).
+    const std::vector<std::string>& LogRows(TPainter& p, int width);
 
     mutable TMyCriticalSection lock_{"Combat"};
     // Guarded by lock_:
@@ -160,6 +178,11 @@ private:
     std::vector<std::string> missing_;     // pictures not found, logged once
     TCombatUIControl* control_ = nullptr;  // the UI lock guards it
     int freedHook_ = 0;
+    // The log as drawn: every line of the duel's log wrapped to the panel.
+    std::vector<std::string> logRows_;
+    size_t logRowsFrom_ = 0;  // log lines wrapped so far
+    int logRowsWidth_ = 0;
+    int logRowsFont_ = 0;
 };
 
 // The game's combat scene, or nullptr.

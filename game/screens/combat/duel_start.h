@@ -62,8 +62,7 @@ using TLeaveDuel = std::function<void()>;
 // Against the computer at level 1..3 (the new-game window's levels; 4 is the
 // opt-in Master level): the player is player 0, the computer player 1 with
 // the level's name and portrait. A new duel is dealt.
-void StartComputerDuel(const TDuelSide& player, int level, TUIScene* from,
-                       TLeaveDuel leave = {});
+void StartComputerDuel(const TDuelSide& player, int level, TUIScene* from, TLeaveDuel leave = {});
 
 // Two people at this computer; the shown spell books follow the player to move.
 void StartHotSeatDuel(const TDuelSide& first, const TDuelSide& second, TUIScene* from,

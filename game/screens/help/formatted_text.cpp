@@ -119,6 +119,10 @@ void TFormattedText::LayoutRun(TState& s, const std::string& run) {
             d += e + FormattedSpaceWidth;
             ++i;
         }
+        // The next piece on this line starts where this one's drawing ends: a
+        // space is drawn as wide as the font makes it, not the 8 pixels the
+        // line breaking counts (" and " between two others would look like two spaces).
+        if (const int32_t drawn = Width(piece, s.font); drawn > 0) d = drawn;
         if (!piece.empty()) {
             TTextItem item;
             item.x = s.x;

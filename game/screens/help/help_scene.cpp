@@ -19,8 +19,10 @@
 #include "engine/script/command_processor.h"
 #include "engine/ui/button.h"
 #include "engine/ui/control_tree.h"
+#include "engine/ui/hint.h"
 #include "engine/ui/show_window_effect.h"
 #include "engine/ui/ui_draw.h"
+#include "engine/ui/ui_input.h"
 #include "engine/ui/ui_lock.h"
 #include "engine/ui/ui_state.h"
 #include "engine/ui/window.h"
@@ -78,10 +80,25 @@ struct TLinkTarget {
     const char* name;
     int spread;
 };
-constexpr TLinkTarget LinkTargets[] = {{"FIRE", 3},   {"ICE", 4},   {"NATURE", 5},
-                                       {"DEATH", 6},  {"CRAFT", 7}, {"CREDITS", CreditsSpread}};
+constexpr TLinkTarget LinkTargets[] = {{"FIRE", 3},  {"ICE", 4},   {"NATURE", 5},
+                                       {"DEATH", 6}, {"CRAFT", 7}, {"CREDITS", CreditsSpread}};
 
 std::atomic<THelpScene*> theScene{nullptr};
+
+// The book's window sends its mouse events but no key events of its own, so
+// that "UI\Help\KeyDown" always carries the host's virtual key (Escape is 27
+// there, while 27 is the scan code of "]").
+class THelpWindow : public TUISkinnedWindow {
+public:
+    explicit THelpWindow(int font) : TUISkinnedWindow("Help", "", font, nullptr, false) {}
+    const char* ClassName() const override { return "THelpWindow"; }
+    bool onKey(uint8_t, bool, uint8_t) override { return true; }
+
+protected:
+    ~THelpWindow() override = default;
+};
+
+constexpr TEventTag VkEscape = 27;
 
 uint8_t PictureFormat() {
     const TDXCommon* layer = GraphicsLayer();
@@ -198,7 +215,7 @@ void THelpScene::Setup() {
     LogLine("Loading Help");
     {
         TUILock lock;
-        window_ = NewControl<TUISkinnedWindow>("Help", "", MainFont.font, nullptr, false);
+        window_ = NewControl<THelpWindow>(MainFont.font);
         window_->Resize(HelpWidth, HelpHeight);
         window_->transpMode = TranspByRegion;
         window_->region = std::make_unique<TBitmapRegion>("images\\help\\mask.bmp", 1);
@@ -232,6 +249,9 @@ void THelpScene::ShowHelp(int spread) {
         credits_ = std::move(credits);
         spread_ = std::clamp(spread, 1, HelpSpreads);
         selectedCard_ = hoveredCard_ = 0;
+        // The tooltip of the button that opened the book goes with it.
+        if (TUIHint* hint = UI().currentHint; hint && hint->Showing()) hint->Hide();
+        UIInput().hintShowTime = 0;
         if (window_) {
             const TUIState& ui = UI();
             window_->x = (ui.screenWidth - window_->width) / 2;
@@ -241,6 +261,15 @@ void THelpScene::ShowHelp(int spread) {
     }
     StartShowWindowEffect(*this, EffectFade, ShowWindow, ShowMs);
     Signal("Sound\\Play\\WndShow");
+}
+
+void THelpScene::onResize() {
+    TUILock lock;
+    if (!window_) return;
+    const TUIState& ui = UI();
+    window_->x = (ui.screenWidth - window_->width) / 2;
+    window_->y = (ui.screenHeight - window_->height) / 2;
+    window_->globalRect = GetRect(window_);
 }
 
 void THelpScene::CloseHelp() {
@@ -261,6 +290,10 @@ void THelpScene::OnEvent(const std::string& name, TEventTag tag) {
     if (!StartsWithText(name, EventPrefix)) return;
     const std::string what = UpperCase(name.substr(std::char_traits<char>::length(EventPrefix)));
     if (what == "MSBTNDOWN") return OnMouseDown();
+    if (what == "KEYDOWN") {
+        if (tag == VkEscape && activated && !Effect()) CloseHelp();
+        return;
+    }
     if (what == "SHOW") return ShowHelp(tag >= 1 && tag <= HelpSpreads ? static_cast<int>(tag) : 1);
     if (what == "INDEX\\CLICK") return OpenSpread(1);
     if (what == "CLOSE\\CLICK") return CloseHelp();
@@ -378,15 +411,14 @@ void THelpScene::DrawSpread(TDXPainter8& p, int x, int y, int mouseX, int mouseY
     if (spread_ >= FirstCardSpread && spread_ < CreditsSpread)
         DrawCardSpread(p, x, y, mouseX, mouseY);
     else
-        hoveredCard_ = 0;
+        hoveredCard_ = shownCard_ = 0;
     if (arrowLeft_)
         p.DrawImage(x + LeftArrowPlace.x, y + LeftArrowPlace.y, arrowLeft_,
                     spread_ == 1 ? DimmedArrow : Unchanged);
     if (arrowRight_)
         p.DrawImage(x + RightArrowPlace.x, y + RightArrowPlace.y, arrowRight_,
                     spread_ == CreditsSpread ? DimmedArrow : Unchanged);
-    if (!EffectCapture())
-        SetHandCursor((rules_ && rules_->hoveredLink >= 0) || hoveredCard_ != 0);
+    if (!EffectCapture()) SetHandCursor((rules_ && rules_->hoveredLink >= 0) || hoveredCard_ != 0);
 }
 
 void THelpScene::DrawCardSpread(TDXPainter8& p, int x, int y, int mouseX, int mouseY) {
@@ -408,7 +440,9 @@ void THelpScene::DrawCardSpread(TDXPainter8& p, int x, int y, int mouseX, int mo
     p.SetFont(LargeFont.font);
     p.TextOut(x + CardTitleX, y + CardTitleY, TitleColor, BookName(book) + " cards", AlignCenter,
               0);
-    if (selectedCard_ != 0) DrawCardText(p, x, y, selectedCard_);
+    // The card under the mouse shows on the right page while it is there; the chosen one else.
+    shownCard_ = hovered != 0 ? hovered : selectedCard_;
+    if (shownCard_ != 0) DrawCardText(p, x, y, shownCard_);
 }
 
 void THelpScene::DrawCardText(TDXPainter8& p, int x, int y, int card) {

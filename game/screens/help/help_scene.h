@@ -61,8 +61,10 @@ public:
     // chosen, centres the window and fades it in. A book file that cannot be
     // read raises EError and leaves the book closed.
     void ShowHelp(int spread);
-    // Fades the window out.
+    // Fades the window out (also Escape).
     void CloseHelp();
+    // The screen mode changed: the book is centred on the new screen.
+    void onResize() override;
 
     // The book, the controls (tabs pressed for the open card book), then the
     // spread's pages, the cards and the arrows.
@@ -76,6 +78,8 @@ public:
     int Spread() const { return spread_; }
     int SelectedCard() const { return selectedCard_; }
     int HoveredCard() const { return hoveredCard_; }
+    // The card the right page shows: the one under the mouse, else the chosen one.
+    int ShownCard() const { return shownCard_; }
     const TFormattedText* Rules() const { return rules_.get(); }
     const TFormattedText* Credits() const { return credits_.get(); }
     TUISkinnedWindow* Window() const { return window_; }
@@ -99,6 +103,7 @@ private:
     int spread_ = 1;
     int selectedCard_ = 0;
     int hoveredCard_ = 0;
+    int shownCard_ = 0;
     bool handCursor_ = false;
 
     // Loaded by Setup, owned by the texture manager.

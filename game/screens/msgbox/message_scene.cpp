@@ -41,6 +41,15 @@ TUIButton* FindButton(const char* name) {
     return dynamic_cast<TUIButton*>(FindControl(name));
 }
 
+// The box's lines measured in the font it writes them in, when the fonts are loaded.
+std::vector<std::string> BoxLines(const std::string& text) {
+    TDXPainter8* p = UIPainter();
+    const int font = MediumFont.font;
+    if (!p || font <= 0) return PrepareMessageLines(text);
+    return PrepareMessageLines(text,
+                               [p, font](const std::string& s) { return p->TextWidth(s, font); });
+}
+
 }  // namespace
 
 const char* MessageButtonStyle(uint8_t kind) {
@@ -80,12 +89,12 @@ TMessageScene::~TMessageScene() {
 }
 
 int32_t MessageWindowHeight(const TMessageRequest& request) {
-    const auto lines = static_cast<int32_t>(PrepareMessageLines(request.text).size());
+    const auto lines = static_cast<int32_t>(BoxLines(request.text).size());
     return lines * MessageLineHeight + TextExtra + (request.tips ? TipsExtra : 0) + FrameExtra;
 }
 
 void TMessageScene::Open(const TMessageRequest& request) {
-    const std::vector<std::string> lines = PrepareMessageLines(request.text);
+    const std::vector<std::string> lines = BoxLines(request.text);
     const int32_t textHeight = static_cast<int32_t>(lines.size()) * MessageLineHeight + TextExtra +
                                (request.tips ? TipsExtra : 0);
     const bool tipsOff =
@@ -181,9 +190,10 @@ void TMessageScene::OnEvent(const std::string& name, int64_t tag) {
             first = kinds_[0];
             second = kinds_[1];
         }
-        if (tag == VkEnter && (first == MsgOk || first == MsgYes)) Press(1);
+        // Enter answers yes (a new duel at the end of one), Escape no (Exit).
+        if (tag == VkEnter && (first == MsgOk || first == MsgYes || first == MsgNewDuel)) Press(1);
         if (tag == VkEscape) {
-            if (second == MsgCancel || second == MsgNo)
+            if (second == MsgCancel || second == MsgNo || second == MsgExit)
                 Press(2);
             else if (second == MsgNoButton)
                 Press(1);

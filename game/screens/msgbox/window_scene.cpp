@@ -12,6 +12,7 @@
 #include "engine/render/pixel_format.h"
 #include "engine/render/region.h"
 #include "engine/render/texture_manager.h"
+#include "engine/ui/control_tree.h"
 #include "engine/ui/scan_codes.h"
 #include "engine/ui/ui_lock.h"
 #include "engine/ui/ui_state.h"
@@ -49,8 +50,27 @@ TWindowScene::TWindowScene(const std::string& name_, int32_t width, int32_t heig
         if (c == window_) window_ = nullptr;
     });
     SetRoot(window_);
+    screenWidth_ = UI().screenWidth;
+    screenHeight_ = UI().screenHeight;
     zOrder = zOrder_;
     SetStatus(SceneFrozen);
+}
+
+void TWindowScene::onResize() {
+    TUILock lock;
+    const int32_t w = UI().screenWidth, h = UI().screenHeight;
+    if (window_ && screenWidth_ > 0 && screenHeight_ > 0) {
+        window_->x += (w - screenWidth_) / 2;
+        window_->y += (h - screenHeight_) / 2;
+        // Back onto the screen where the smaller one cut it off (a window
+        // hidden above the top, as a sliding one starts, keeps its height).
+        window_->x = std::clamp(window_->x, std::min(0, w - window_->width),
+                                std::max(0, w - window_->width));
+        if (window_->y >= 0) window_->y = std::min(window_->y, std::max(0, h - window_->height));
+        window_->globalRect = GetRect(window_);
+    }
+    screenWidth_ = w;
+    screenHeight_ = h;
 }
 
 TWindowScene::~TWindowScene() {
@@ -80,6 +100,8 @@ void TWindowScene::PlaceWindow(int32_t x, int32_t y) {
     if (!window_) return;
     window_->x = x;
     window_->y = y;
+    screenWidth_ = UI().screenWidth;
+    screenHeight_ = UI().screenHeight;
 }
 
 int32_t TWindowScene::ScreenWidth() {

@@ -49,6 +49,10 @@ public:
     static int32_t ScreenWidth();
     static int32_t ScreenHeight();
 
+    // The screen mode changed: the window keeps its place relative to the
+    // middle of the screen (a centred window stays centred) and stays on it.
+    void onResize() override;
+
 protected:
     // The picture of a name (extension searched), kept until the scene goes;
     // nullptr when there is no texture manager. A picture that cannot be
@@ -62,7 +66,8 @@ protected:
 private:
     TScreenWindow* window_ = nullptr;  // the UI lock guards it
     int freedHook_ = 0;
-    std::vector<TDxManagedTexture*> pictures_;  // the constructing thread's
+    int32_t screenWidth_ = 0, screenHeight_ = 0;  // the screen the window was placed on (UI lock)
+    std::vector<TDxManagedTexture*> pictures_;    // the constructing thread's
 };
 
 // A screen's picture (extension searched) in the texture manager; nullptr

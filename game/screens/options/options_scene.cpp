@@ -1,5 +1,7 @@
 #include "game/screens/options/options_scene.h"
 
+#include <algorithm>
+
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/text_utils.h"
@@ -18,6 +20,7 @@
 #include "engine/ui/ui_lock.h"
 #include "engine/ui/ui_state.h"
 #include "engine/ui/window.h"
+#include "game/screens/msgbox/message_scene.h"
 #include "game/startup/globals.h"
 #include "game/startup/video_mode.h"
 
@@ -103,6 +106,10 @@ void TOptionsScene::ShowOptions() {
     }
     musicEnabled_ = music;
     soundEnabled_ = sound;
+    shownMusicEnabled_ = music;
+    shownSoundEnabled_ = sound;
+    shownMusicVolume_ = musicVolume_;
+    shownSoundVolume_ = soundVolume_;
     {
         TUILock lock;
         const std::pair<const char*, bool> switches[] = {{"Options\\MusicEnabled", music},
@@ -125,6 +132,7 @@ void TOptionsScene::CloseOptions() {
 }
 
 void TOptionsScene::onResize() {
+    TWindowScene::onResize();
     modeChangeDone_ = true;
 }
 
@@ -137,11 +145,19 @@ bool TOptionsScene::ButtonPressed(const char* name) const {
 void TOptionsScene::OnEvent(const std::string& name, int64_t tag) {
     const std::string what = UpperCase(name.substr(std::min<size_t>(name.size(), 11)));
     if (what == "KEYDOWN") {
-        if (tag == VkEnter || tag == VkEscape) Accept();
+        if (tag == VkEnter) Accept();
+        if (tag == VkEscape) Cancel();
     } else if (what == "RESLEFT\\CLICK") {
-        mode_ = mode_ <= 1 ? 3 : mode_ - 1;
+        // The smaller mode, down to the smallest (the arrows do not wrap round).
+        mode_ = std::max(1, mode_ - 1);
     } else if (what == "RESRIGHT\\CLICK") {
-        mode_ = mode_ >= 3 ? 1 : mode_ + 1;
+        mode_ = std::min(3, mode_ + 1);
+    } else if (what == "KEEPMODE") {
+        KeepScreenMode();
+    } else if (what == "RESTOREMODE") {
+        RestoreScreenMode(false);
+    } else if (what == "MODETIMEOUT") {
+        if (tag == modeQuestion_) RestoreScreenMode(true);
     } else if (what == "MUSICSCROLL\\CHANGED") {
         SetVolume(true, static_cast<int32_t>(tag));
     } else if (what == "SOUNDSCROLL\\CHANGED") {
@@ -171,6 +187,35 @@ void TOptionsScene::SetEnabled(bool music) {
     Signal(music ? "Sound\\SetVolume\\Music" : "Sound\\SetVolume\\Sound", on ? volume : 0);
 }
 
+void TOptionsScene::SetBar(const char* name, int32_t value) {
+    TUILock lock;
+    if (auto* bar = dynamic_cast<TUIScrollBar*>(FindControl(name))) bar->value = value;
+}
+
+void TOptionsScene::Cancel() {
+    if (!Shown()) return;
+    CloseOptions();
+    // The switches are only read by OK; the volumes went out at once and go back.
+    const std::pair<bool, int32_t> music{shownMusicEnabled_, shownMusicVolume_};
+    const std::pair<bool, int32_t> sound{shownSoundEnabled_, shownSoundVolume_};
+    if (music != std::pair{musicEnabled_, musicVolume_}) {
+        musicEnabled_ = music.first;
+        musicVolume_ = music.second;
+        WriteGameSetting("options\\MusicEnabled", musicEnabled_);
+        WriteGameSetting("Options\\MusicVolume", musicVolume_);
+        SetBar(MusicBar, musicVolume_);
+        Signal("Sound\\SetVolume\\Music", musicEnabled_ ? musicVolume_ : 0);
+    }
+    if (sound != std::pair{soundEnabled_, soundVolume_}) {
+        soundEnabled_ = sound.first;
+        soundVolume_ = sound.second;
+        WriteGameSetting("options\\SoundEnabled", soundEnabled_);
+        WriteGameSetting("Options\\SoundVolume", soundVolume_);
+        SetBar(SoundBar, soundVolume_);
+        Signal("Sound\\SetVolume\\Sound", soundEnabled_ ? soundVolume_ : 0);
+    }
+}
+
 void TOptionsScene::Accept() {
     if (!Shown()) return;  // Enter and a click together: one close
     CloseOptions();
@@ -178,19 +223,55 @@ void TOptionsScene::Accept() {
     const int mode = mode_;
     WriteGameSetting("Options\\ShowTips", ButtonPressed("Options\\ShowTips"));
     WriteGameSetting(UndoInCampaignKey, ButtonPressed("Options\\UndoInCampaign"));
-    WriteGameSetting("options\\fullscreen", full);
-    WriteGameSetting("options\\vidmode", static_cast<int32_t>(mode));
+    WriteGameSetting("options\\vidmode", static_cast<int32_t>(VideoMode));
     SaveGameSettings();
-    if (mode != VideoMode || full != FullScreenOption) ApplyScreenMode(mode, full);
+    if (mode == VideoMode && full == FullScreenOption) return;
+    // The new mode is written once the player keeps it.
+    oldMode_ = VideoMode;
+    oldFullScreen_ = FullScreenOption;
+    if (!ApplyScreenMode(mode, full)) {
+        ApplyScreenMode(oldMode_, oldFullScreen_);
+        ShowMessage("The screen mode " + VideoModeText(mode) +
+                    " could not be set. The old one is back.");
+        return;
+    }
+    modeQuestion_ = ++questionsAsked_;
+    AskYesNo("Keep the screen mode " + VideoModeText(mode) +
+                 "?~Without an answer the old one comes back in 15 seconds.",
+             "UI\\Options\\KeepMode", "UI\\Options\\RestoreMode");
+    SignalDelayed("UI\\Options\\ModeTimeout", ModeConfirmMs, modeQuestion_);
 }
 
-void TOptionsScene::ApplyScreenMode(int mode, bool fullScreen) {
+void TOptionsScene::KeepScreenMode() {
+    if (modeQuestion_ == 0) return;
+    modeQuestion_ = 0;
+    WriteGameSetting("options\\fullscreen", FullScreenOption);
+    WriteGameSetting("options\\vidmode", static_cast<int32_t>(VideoMode));
+    SaveGameSettings();
+}
+
+void TOptionsScene::RestoreScreenMode(bool timedOut) {
+    if (modeQuestion_ == 0) return;
+    modeQuestion_ = 0;
+    // The question goes with the mode it asked about.
+    if (timedOut) {
+        if (const TMessageScene* box = MessageScene();
+            box && box->Shown() && box->ButtonEvent(1) == "UI\\Options\\KeepMode") {
+            CloseMessage();
+        }
+    }
+    LogLineAlways(std::string("Options: the old screen mode is back") +
+                  (timedOut ? " (not kept within 15 s)" : ""));
+    ApplyScreenMode(oldMode_, oldFullScreen_);
+}
+
+bool TOptionsScene::ApplyScreenMode(int mode, bool fullScreen) {
     LogLineAlways("Options: screen mode " + VideoModeText(mode) +
                   (fullScreen ? ", full screen" : ", in a window"));
     FullScreenOption = fullScreen;
     VideoMode = mode;
     TBasicGame* host = GameHost();
-    if (!host || !host->Running()) return;
+    if (!host || !host->Running()) return true;
     TGameSettings settings = host->Settings();
     const TScreenSize size = VideoModeSize(mode);
     settings.width = size.width;
@@ -205,9 +286,12 @@ void TOptionsScene::ApplyScreenMode(int mode, bool fullScreen) {
         ReportAlive();
         SleepMs(20);
     }
-    if (!modeChangeDone_)
+    if (!modeChangeDone_) {
         LogLineAlways("Options: the host did not report the new screen mode within " +
                       std::to_string(ModeChangeWaitMs) + " ms");
+        return false;
+    }
+    return true;
 }
 
 void TOptionsScene::Render() {

@@ -106,9 +106,9 @@ TEST_F(CampaignSceneTest, AMissionWithoutADuelCompletesAtOnce) {
     EXPECT_EQ(BoxLines(), std::vector<std::string>{"The miller points you to the old oak."});
     Key("MsgBox", 13);
     Wait(400);
-    EXPECT_EQ(BoxLines(), (std::vector<std::string>{"YOUR REWARD", "Fire storage",
-                                                    "You gain additional 1 fire Power at the ",
-                                                    "start of battle."}));
+    EXPECT_EQ(BoxLines(), (std::vector<std::string>{
+                              "YOUR REWARD", "Fire storage",
+                              "You gain additional 1 fire Power at the start of battle."}));
     Key("MsgBox", 13);
     Wait(400);
     EXPECT_FALSE(box->Shown());
@@ -164,8 +164,8 @@ TEST_F(CampaignSceneTest, AWonDuelCompletesTheMissionAndGivesItsRewards) {
     EXPECT_EQ(r.DuelMission(), 0);
     EXPECT_EQ(map->MissionInPlay(), 0);
     EXPECT_EQ(Unlocked() & 0x1, 0x1);
-    EXPECT_EQ(BoxLines(), (std::vector<std::string>{"The village is safe, but the dead came from ",
-                                                    "the east."}));
+    EXPECT_EQ(BoxLines(),
+              std::vector<std::string>{"The village is safe, but the dead came from the east."});
     Key("MsgBox", 13);
     Wait(400);
     EXPECT_EQ(BoxLines(), (std::vector<std::string>{
@@ -377,8 +377,8 @@ TEST_F(CampaignSceneTest, ADuelThatEndedBeforeTheGameClosedCounts) {
     Open();
     EXPECT_EQ(duelsStarted, 0);
     EXPECT_EQ(Saved().MissionState(1), MissionCompleted);
-    EXPECT_EQ(BoxLines(), (std::vector<std::string>{"The village is safe, but the dead came from ",
-                                                    "the east."}));
+    EXPECT_EQ(BoxLines(),
+              std::vector<std::string>{"The village is safe, but the dead came from the east."});
 }
 
 TEST_F(CampaignSceneTest, AHeroOrCampaignThatCannotBeReadIsSaidSo) {

@@ -33,25 +33,39 @@ TEST(CardText, PanelLinesByKindAttackAndLife) {
     };
     const int warrior = IdOf("Goblin Warrior"), catapult = IdOf("Goblin Catapult");
     const int skeleton = IdOf("Skeleton"), rain = IdOf("Fire Rain"), stakes = IdOf("Stakes");
-    const int tower = IdOf("Tower of Fire");
+    const int tower = IdOf("Tower of Fire"), dragon = IdOf("Dragon");
+    const int storms = IdOf("Tower of Storms"), circle = IdOf("Stone Circle");
+    const std::string Halved = " (halved against buildings and towers)";
     const Case cases[] = {
         // Catalogue values, and given ones that differ.
         {warrior, CatalogueValue, CatalogueValue, CatalogueValue, "Goblin Warrior",
-         "Fire creature, cost 2", "Melee attack: 4, life: 12"},
-        {warrior, 0, 6, 14, "Goblin Warrior", "Fire creature, cost 0", "Melee attack: 6, life: 12+2"},
-        {warrior, 1, 4, 9, "Goblin Warrior", "Fire creature, cost 1", "Melee attack: 4, life: 12-3"},
-        {warrior, 2, 4, 12, "Goblin Warrior", "Fire creature, cost 2", "Melee attack: 4, life: 12"},
-        // Ranged and siege together.
+         "Fire creature, cost 2", "Melee attack: 4" + Halved + ", life: 12"},
+        {warrior, 0, 6, 14, "Goblin Warrior", "Fire creature, cost 0",
+         "Melee attack: 6" + Halved + ", life: 12+2"},
+        {warrior, 1, 4, 9, "Goblin Warrior", "Fire creature, cost 1",
+         "Melee attack: 4" + Halved + ", life: 12-3"},
+        {warrior, 2, 4, 12, "Goblin Warrior", "Fire creature, cost 2",
+         "Melee attack: 4" + Halved + ", life: 12"},
+        // Ranged and siege together; the catapult doubles its damage to buildings.
         {catapult, CatalogueValue, CatalogueValue, CatalogueValue, "Goblin Catapult",
-         "Fire creature, cost 8", "Ranged siege attack: 6, life: 18"},
+         "Fire creature, cost 8",
+         "Ranged siege attack: 6 (doubled against buildings and towers), life: 18"},
+        {dragon, CatalogueValue, CatalogueValue, CatalogueValue, "Dragon", "Fire creature, cost 12",
+         "Melee siege attack: 8, life: 40"},
         // Undead in the name; a spell has no attack line.
         {skeleton, CatalogueValue, CatalogueValue, CatalogueValue, "Skeleton (undead)",
-         "Death creature, cost 1", "Melee attack: 3, life: 8"},
-        {rain, CatalogueValue, CatalogueValue, CatalogueValue, "Fire Rain", "Fire spell, cost 2", ""},
-        {stakes, CatalogueValue, CatalogueValue, CatalogueValue, "Stakes", "Tower enchantment, cost 7",
+         "Death creature, cost 1", "Melee attack: 3" + Halved + ", life: 8"},
+        // A building that attacks is halved too; one without attack says nothing of it.
+        {storms, CatalogueValue, CatalogueValue, CatalogueValue, "Tower of Storms",
+         "Ice building, cost 12", "Ranged attack: 3" + Halved + ", life: 20"},
+        {circle, CatalogueValue, CatalogueValue, CatalogueValue, "Stone Circle",
+         "Nature building, cost 6", "Melee attack: 0, life: 16"},
+        {rain, CatalogueValue, CatalogueValue, CatalogueValue, "Fire Rain", "Fire spell, cost 2",
          ""},
-        {tower, CatalogueValue, CatalogueValue, CatalogueValue, "Tower of Fire", "Magic tower, cost 1",
-         ""},
+        {stakes, CatalogueValue, CatalogueValue, CatalogueValue, "Stakes",
+         "Tower enchantment, cost 7", ""},
+        {tower, CatalogueValue, CatalogueValue, CatalogueValue, "Tower of Fire",
+         "Magic tower, cost 1", ""},
     };
     for (const Case& c : cases) {
         const TCardInfoText t = CardInfoText(c.id, c.cost, c.attack, c.life);
@@ -59,6 +73,23 @@ TEST(CardText, PanelLinesByKindAttackAndLife) {
         EXPECT_EQ(t.kind, c.kind) << c.id;
         EXPECT_EQ(t.stats, c.stats) << c.id << " life " << c.life;
     }
+    // Under a Tower of Eternal Ice every creature hits buildings in full.
+    EXPECT_EQ(CardInfoText(warrior, CatalogueValue, CatalogueValue, CatalogueValue, true).stats,
+              "Melee siege attack: 4, life: 12");
+}
+
+TEST(CardText, ATowerTellsItsAbilitiesAndWhatTheNextOneGives) {
+    const TTowerInfoText fire = TowerInfoText(IdOf("Tower of Fire"));
+    EXPECT_EQ(fire.abilities,
+              "Player receives + 2 Fire cards in spell book. Any damage dealt by player's spells "
+              "is increased by 1.");
+    EXPECT_EQ(fire.next.rfind("Next: Flaming Tower (Fire, cost 3): Player receives + 4 Fire", 0),
+              0u);
+    EXPECT_EQ(fire.next.find("Unlocks"), std::string::npos);
+    const TTowerInfoText mage = TowerInfoText(MageTowerCard);
+    EXPECT_EQ(mage.abilities, "");
+    EXPECT_NE(mage.next.find("Tower of Fire, Tower of Ice, Tower of Nature"), std::string::npos);
+    EXPECT_EQ(TowerInfoText(IdOf("Infernal Tower")).next, "The last tower of its line.");
 }
 
 TEST(CardText, DescriptionsAreCutAtStopsCommasAndBlanks) {
@@ -83,7 +114,9 @@ TEST(CardText, DescriptionsAreCutAtStopsCommasAndBlanks) {
 }
 
 TEST(CardText, TheLineStepNarrowsForLongDescriptions) {
-    EXPECT_EQ(CardInfoText(IdOf("Goblin Warrior"), CatalogueValue, CatalogueValue, CatalogueValue).lineStep, 19);
+    EXPECT_EQ(CardInfoText(IdOf("Goblin Warrior"), CatalogueValue, CatalogueValue, CatalogueValue)
+                  .lineStep,
+              19);
     int longest = 0;
     for (int id = 1; id <= LastCardId; ++id) {
         if (CardInfo(id).Description.size() > CardInfo(longest).Description.size()) longest = id;
@@ -96,7 +129,8 @@ TEST(CardText, GreyCopiesKeepAlphaAndWeighTheChannels) {
     // L = (35 b + 110 g + 70 r) div 256; alpha and bits 0x0C10 stay.
     EXPECT_EQ(GreyPixel(0xFF000000u), 0xFF000000u);
     EXPECT_EQ(GreyPixel(0x80FFFFFFu), 0x80000C10u + 214u * 0x010101u);
-    EXPECT_EQ(GreyPixel(0xFF2040A0u), 0xFF000000u + ((35 * 0xA0 + 110 * 0x40 + 70 * 0x20) / 256) * 0x010101u);
+    EXPECT_EQ(GreyPixel(0xFF2040A0u),
+              0xFF000000u + ((35 * 0xA0 + 110 * 0x40 + 70 * 0x20) / 256) * 0x010101u);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ int IdOf(const std::string& name) {
 }
 
 const int Warrior = IdOf("Goblin Warrior"), FireRain = IdOf("Fire Rain");
-const int Skeleton = IdOf("Skeleton");
+const int Skeleton = IdOf("Skeleton"), Fireball = IdOf("Fireball");
+const int TowerOfFire = IdOf("Tower of Fire"), Stakes = IdOf("Stakes");
 
 struct TBox {
     std::string text, newDuel, exit;
@@ -363,11 +364,12 @@ TEST_F(CombatLogicTest, TheEndOfTheDuelOpensTheBox) {
         TDuelMode mode;
         int32_t controller1;
         std::string newDuel;  // empty: one button
+        std::string text;     // the winner's name for two people at one computer
     };
     const Case cases[] = {
-        {dmHotSeat, HumanController, "COMBAT\\NEWDUEL"},
-        {dmComputer, 1, "COMBAT\\NEWDUEL"},
-        {dmCampaign, 3, ""},
+        {dmHotSeat, HumanController, "COMBAT\\NEWDUEL", "Ann won!"},
+        {dmComputer, 1, "COMBAT\\NEWDUEL", "You won!"},
+        {dmCampaign, 3, "", "You won!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
@@ -380,7 +382,7 @@ TEST_F(CombatLogicTest, TheEndOfTheDuelOpensTheBox) {
         EXPECT_TRUE(rec.boxes.empty());  // not before its effect plays
         Settle();
         ASSERT_EQ(rec.boxes.size(), 1u);
-        EXPECT_EQ(rec.boxes[0].text, "Ann won!");
+        EXPECT_EQ(rec.boxes[0].text, c.text);
         EXPECT_EQ(rec.boxes[0].newDuel, c.newDuel);
         EXPECT_EQ(rec.boxes[0].exit, "COMBAT\\GAMEOVER");
         EXPECT_TRUE(rec.Raised("Sound\\Play\\DuelWon"));
@@ -389,6 +391,28 @@ TEST_F(CombatLogicTest, TheEndOfTheDuelOpensTheBox) {
         EXPECT_FALSE(logic.CanAct());
         EXPECT_EQ(MenuMusicDue().load() > TickCount(), true);
     }
+}
+
+TEST_F(CombatLogicTest, AfterTheDuelIsOverTheBoardStaysAsItEnded) {
+    TDuel d = Board(1);
+    test::Hurt(d, 12, 39);
+    Put(d, 2, Warrior);
+    Start(d, dmComputer);
+    const TDuelDisplay before = logic.Display();
+    ASSERT_TRUE(logic.Skip());
+    ASSERT_GE(logic.Duel().Winner, 0);
+    // The rules have decided it, the display has not yet: no "Duel over" before its effect.
+    EXPECT_FALSE(logic.DuelOverShown());
+    Settle();
+    EXPECT_TRUE(logic.DuelOverShown());
+    // The rules began Bob's turn (its powers grew); the board does not show it.
+    EXPECT_EQ(logic.Duel().Players[1].Powers[1], 11);
+    for (int b = 1; b <= BookCount; ++b)
+        EXPECT_EQ(logic.Display().players[1].powers[b], before.players[1].powers[b]) << b;
+    EXPECT_FALSE(logic.Display().slots[12].occupied);
+    Run(2000);
+    EXPECT_EQ(logic.Display().players[1].powers[1], 10);
+    EXPECT_FALSE(logic.CanAct());
 }
 
 TEST_F(CombatLogicTest, WhenTheComputerWinsTheDuelIsLost) {
@@ -404,7 +428,7 @@ TEST_F(CombatLogicTest, WhenTheComputerWinsTheDuelIsLost) {
     }
     Settle();
     ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_EQ(rec.boxes[0].text, "Bob won!");
+    EXPECT_EQ(rec.boxes[0].text, "You lost!");
     EXPECT_TRUE(rec.Raised("Sound\\Play\\DuelLost"));
     EXPECT_FALSE(rec.Raised("Sound\\Play\\DuelWon"));
 }
@@ -621,6 +645,186 @@ TEST_F(CombatLogicTest, UndoIsNotThereOnlineNorWhereTheDuelForbidsItNorAfterTheE
     ASSERT_EQ(logic.Duel().Winner, 0);
     EXPECT_FALSE(logic.CanUndo());
     EXPECT_FALSE(logic.UndoMove());
+}
+
+TEST_F(CombatLogicTest, AChosenCardCanBePutBack) {
+    TDuel d = Board();
+    GiveCards(d, 0, {Warrior});
+    Start(d, dmHotSeat);
+    EXPECT_FALSE(logic.CancelSelection());  // nothing chosen
+    ASSERT_TRUE(logic.ClickBookCard(1, Index(Warrior)));
+    ASSERT_EQ(logic.SelectedCard(), Warrior);
+    EXPECT_TRUE(logic.CanPlaceSelected(2));
+    // Escape, a right click or a click beside the board: the free slots go dark.
+    EXPECT_TRUE(logic.CancelSelection());
+    EXPECT_EQ(logic.SelectedCard(), 0);
+    EXPECT_FALSE(logic.CanPlaceSelected(2));
+    EXPECT_FALSE(logic.ClickSlot(2));
+    EXPECT_EQ(logic.MoveState(), msWaiting);
+    // A second click on the chosen card puts it back too.
+    ASSERT_TRUE(logic.ClickBookCard(1, Index(Warrior)));
+    ASSERT_TRUE(logic.ClickBookCard(1, Index(Warrior)));
+    EXPECT_EQ(logic.SelectedCard(), 0);
+    EXPECT_FALSE(logic.Duel().Slots[2].Occupied());
+}
+
+TEST_F(CombatLogicTest, ACardThatCannotBePlayedSaysWhy) {
+    TDuel d = Board(1);
+    GiveCards(d, 0, {Fireball, Warrior});
+    for (int b = 1; b <= BookCount; ++b)
+        d.Players[0].Powers[b] = 3;
+    d.UpdateCosts();
+    d.UpdatePlayable();
+    Start(d, dmComputer);
+    ASSERT_FALSE(logic.Display().players[0].books[1][Index(Fireball)].playable);
+    EXPECT_FALSE(logic.ClickBookCard(1, Index(Fireball)));
+    EXPECT_EQ(logic.MoveState(), msWaiting);
+    EXPECT_EQ(logic.SelectedCard(), 0);
+    EXPECT_TRUE(rec.Raised("Sound\\Play\\CardDenied"));
+    EXPECT_EQ(logic.Notice(), "Not enough Fire Power: Fireball costs 5, you have 3");
+    EXPECT_EQ(logic.NoticeCard(), Fireball);
+    // It stays a while, and goes when the mouse comes to another card.
+    clock.Advance(NoticeMs - 10);
+    EXPECT_FALSE(logic.Notice().empty());
+    logic.HoverBookCard(1, Index(Warrior));
+    EXPECT_TRUE(logic.Notice().empty());
+    EXPECT_FALSE(logic.ClickBookCard(1, Index(Fireball)));
+    clock.Advance(NoticeMs);
+    EXPECT_TRUE(logic.Notice().empty());
+    // A creature that is affordable but has nowhere to go.
+    for (int s : {1, 2, 3, 4, 5})
+        Put(d, s, Skeleton);
+    for (int b = 1; b <= BookCount; ++b)
+        d.Players[0].Powers[b] = 10;
+    d.UpdateCosts();
+    d.UpdatePlayable();
+    Start(d, dmComputer);
+    EXPECT_FALSE(logic.ClickBookCard(1, Index(Warrior)));
+    EXPECT_EQ(logic.Notice(), "No free slot for Goblin Warrior");
+    // Not the player's turn: no answer at all.
+    rec.signals.clear();
+    ASSERT_TRUE(logic.Skip());
+    EXPECT_FALSE(logic.ClickBookCard(1, Index(Fireball)));
+    EXPECT_FALSE(rec.Raised("Sound\\Play\\CardDenied"));
+}
+
+TEST_F(CombatLogicTest, LeavingARunningDuelIsAskedFirst) {
+    Start(Board(1), dmComputer);
+    EXPECT_EQ(logic.LeaveQuestion(), "Leave the duel?");
+    Start(Board(RemoteController), dmOnline, nullptr, 0);
+    EXPECT_EQ(logic.LeaveQuestion(), "Surrender and leave?");
+    // Over: nothing to ask.
+    logic.OpponentSurrendered();
+    EXPECT_EQ(logic.LeaveQuestion(), "");
+}
+
+TEST_F(CombatLogicTest, TheTurnCounterCountsTheSameInEveryMode) {
+    // Each player's first move is turn 1, while its effects play back too;
+    // the next move of the first player is turn 2.
+    auto brain = MakeBrain(false);
+    for (const auto& [mode, controller] :
+         {std::pair{dmHotSeat, HumanController}, std::pair{dmComputer, 1}}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Start(Board(controller), mode, brain.get());
+        EXPECT_EQ(logic.TurnNumber(), 1);
+        ASSERT_TRUE(logic.Skip());
+        EXPECT_EQ(logic.TurnNumber(), 1);
+        Settle();
+        EXPECT_EQ(logic.TurnNumber(), 1);  // the second player's first move
+        if (mode == dmHotSeat) {
+            ASSERT_TRUE(logic.Skip());
+        } else {
+            for (int i = 0; i < 2000 && logic.MoveState() != msPlaying; ++i) {
+                SleepMs(2);
+                logic.Frame();
+            }
+        }
+        ASSERT_EQ(logic.MoveState(), msPlaying);
+        EXPECT_EQ(logic.Duel().TurnCount, 2);
+        EXPECT_EQ(logic.TurnNumber(), 1);  // its playback
+        Settle();
+        EXPECT_EQ(logic.TurnNumber(), 2);
+    }
+    logic.StopThinking();
+}
+
+TEST_F(CombatLogicTest, TheLogTellsWhoBuiltAndEnchanted) {
+    // Fire books longer than their open part, so a tower opens two more cards.
+    const int fire[] = {TowerOfFire,       Warrior,         FireRain,
+                        Fireball,          IdOf("Cultist"), IdOf("Goblin Spell-caster"),
+                        IdOf("Fire Storm")};
+    TDuel d = Board(RemoteController);
+    for (int player = 0; player < 2; ++player) {
+        for (int i = 0; i < 7; ++i) {
+            d.Players[player].Books[1][i + 1] = static_cast<uint8_t>(fire[i]);
+            d.Players[player].Costs[1][i + 1] = static_cast<uint8_t>(CardInfo(fire[i]).Cost);
+        }
+    }
+    GiveCards(d, 1, {Stakes});
+    Start(d, dmOnline, nullptr, 0);
+    ASSERT_TRUE(logic.ClickBookCard(1, Index(TowerOfFire)));
+    Settle();
+    EXPECT_TRUE(Logged("Ann builds Tower of Fire on Mage Tower"));
+    EXPECT_TRUE(Logged("Ann receives a card: Cultist"));
+    EXPECT_TRUE(Logged("Ann receives a card: Goblin Spell-caster"));
+    // The opponent's enchantment, then its tower: its new cards stay unnamed.
+    rec.incoming.push_back({Stakes, 0, 3});
+    for (int i = 0; i < 3000 && logic.Duel().CurPlayer == 1; ++i) {
+        clock.Advance(10);
+        logic.Frame();
+    }
+    Settle();
+    EXPECT_TRUE(Logged("Tower enchantment installed by Bob: Stakes"));
+    ASSERT_TRUE(logic.Skip());
+    Settle();
+    rec.incoming.push_back({TowerOfFire, 0, 10});
+    for (int i = 0; i < 3000 && logic.Duel().CurPlayer == 1; ++i) {
+        clock.Advance(10);
+        logic.Frame();
+    }
+    Settle();
+    EXPECT_TRUE(Logged("Bob builds Tower of Fire on Mage Tower"));
+    const auto lines = Log();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Bob receives a new card"), 2);
+}
+
+TEST_F(CombatLogicTest, TheLogScrollsBackToItsFirstLineAndNoFurther) {
+    TDuel d = Board();
+    Start(d, dmHotSeat);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(logic.Skip());
+        Settle();
+    }
+    const int lines = out.CombatLogCount();
+    ASSERT_GE(lines, 12);
+    // Without the screen's word: 19 pixels a line.
+    logic.ScrollLog(100000);
+    EXPECT_EQ(logic.LogScroll(), CombatLogLineHeight * lines);
+    // The screen has 20 rows of which 13 show: it goes back 7 rows, no more.
+    logic.SetLogScrollLimit((20 - 13) * CombatLogLineHeight);
+    EXPECT_EQ(logic.LogScroll(), 7 * CombatLogLineHeight);
+    logic.ScrollLog(100000);
+    EXPECT_EQ(logic.LogScroll(), 7 * CombatLogLineHeight);
+    logic.ScrollLog(-100000);
+    EXPECT_EQ(logic.LogScroll(), 0);
+}
+
+TEST(CombatLogRows, LongLinesWrapAtBlanksAndGoOnIndented) {
+    // 6 pixels a character, 120 pixels a row, 12 less on the rows that go on.
+    const auto measure = [](const std::string& s) { return static_cast<int>(s.size()) * 6; };
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(TCombatLogic::WrapLogLine("Skeleton dies", 120, 12, measure), Rows{"Skeleton dies"});
+    EXPECT_EQ(
+        TCombatLogic::WrapLogLine(
+            "Ann receives cards: Demon Tech-Priest, North Troll, Earth Elemental, Ancient Dragon",
+            120, 12, measure),
+        (Rows{"Ann receives cards:", "\tDemon Tech-Priest,", "\tNorth Troll, Earth",
+              "\tElemental, Ancient", "\tDragon"}));
+    // A word wider than a row stands alone; a turn line is never cut.
+    EXPECT_EQ(TCombatLogic::WrapLogLine(std::string(30, 'x') + " y", 120, 12, measure),
+              (Rows{std::string(30, 'x'), "\ty"}));
+    const std::string turn = "--------------------- Ann ends turn ---------------------";
+    EXPECT_EQ(TCombatLogic::WrapLogLine(turn, 120, 12, measure), Rows{turn});
 }
 
 TEST(CombatChat, LongLinesAreCutAtABlankInTheSecondHalf) {

@@ -76,6 +76,8 @@ TEST(FormattedText, RunsAndTagsFollowEachOtherOnTheLine) {
         {"a  b", {"a  b@0,0"}},
         {"<BR><br><Br>x", {"x@0,60"}},
         {"x<TAB 30>y", {"x@0,0", "y@36,0"}},
+        // What follows a run starts where its drawing ends: its spaces as the font draws them.
+        {"<COLOR F00>Death</COLOR> and <COLOR 00F>Craft", {"Death@0,0", " and @30,0", "Craft@60,0"}},
         {"x<TAB -4>y<TAB many>z", {"x@0,0", "y@2,0", "z@8,0"}},
         {"x<VTAB 7>y<br>z", {"x@0,0", "y@6,7", "z@0,27"}},
         // Tabs keep to the page, however large (found by fuzzing: they overflowed).

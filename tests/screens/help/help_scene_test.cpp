@@ -22,8 +22,11 @@
 #include "engine/render/texture_formats.h"
 #include "engine/script/dictionary.h"
 #include "engine/ui/button.h"
+#include "engine/ui/control_tree.h"
+#include "engine/ui/hint.h"
 #include "engine/ui/show_window_effect.h"
 #include "engine/ui/ui_draw.h"
+#include "engine/ui/ui_input.h"
 #include "engine/ui/window.h"
 #include "game/rules/card_catalogue.h"
 #include "tests/support/test_folder.h"
@@ -58,7 +61,8 @@ protected:
         LoadGameFonts(ctl, *painter, data);
         // A game folder with the real pictures and scripts; the book's files are each test's.
         folder = test::TestFolder();
-        for (const char* f : {"images", "Scripts"}) fs::create_directory_symlink(data + "/" + f, folder + "/" + f);
+        for (const char* f : {"images", "Scripts"})
+            fs::create_directory_symlink(data + "/" + f, folder + "/" + f);
         fs::create_directories(folder + "/help");
         for (const char* f : {"index.help", "credits.help"})
             fs::copy_file(data + "/help/" + f, folder + "/help/" + f);
@@ -76,7 +80,8 @@ protected:
         RemoveEventHandlers(&sounds);
         SetUIPainter(nullptr);
         SetTextureManager(nullptr);
-        for (int i = 0; i < FontSlotCount; ++i) FontSlotAt(i) = {};
+        for (int i = 0; i < FontSlotCount; ++i)
+            FontSlotAt(i) = {};
         painter.reset();
         ResetImageManager();
         ResetSourceFonts();
@@ -199,7 +204,8 @@ TEST_F(HelpSceneTest, TheRibbonsAndTheEventsOpenTheirSpreads) {
     EXPECT_EQ(Spread(), 6);
     // Only the open card book's ribbon is down.
     scene->Render();
-    for (const char* tab : {"Fire", "Ice", "Nature", "Craft", "Index"}) EXPECT_FALSE(Pressed(tab)) << tab;
+    for (const char* tab : {"Fire", "Ice", "Nature", "Craft", "Index"})
+        EXPECT_FALSE(Pressed(tab)) << tab;
     EXPECT_TRUE(Pressed("Death"));
     Click(Left + 470 + 30, Top + 6 + 30);
     EXPECT_EQ(Spread(), 1);
@@ -215,6 +221,51 @@ TEST_F(HelpSceneTest, TheCloseButtonFadesTheBookOut) {
     EXPECT_EQ(Effect()->mode, HideWindow);
     EXPECT_EQ(Effect()->duration, 400);
     EXPECT_EQ(sounds, (std::vector<std::string>{"Sound\\Play\\WndClose"}));
+}
+
+TEST_F(HelpSceneTest, EscapeClosesTheBook) {
+    scene->ShowHelp(1);
+    RunEffect(*scene);
+    sounds.clear();
+    // The window sends no key events of its own: "]" (scan code 27) is no Escape.
+    {
+        TUILock lock;
+        scene->Window()->SetFocus();
+    }
+    KeyDown(27);
+    ProcessQueuedEvents();
+    EXPECT_FALSE(Effect());
+    // The host's Escape (virtual key 27).
+    Send("UI\\Help\\KeyDown", 27);
+    ASSERT_TRUE(Effect());
+    EXPECT_EQ(Effect()->mode, HideWindow);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"Sound\\Play\\WndClose"}));
+    // Once is enough while it fades out.
+    Send("UI\\Help\\KeyDown", 27);
+    EXPECT_EQ(sounds.size(), 1u);
+    RunEffect(*scene);
+    EXPECT_EQ(scene->status, SceneFrozen);
+}
+
+TEST_F(HelpSceneTest, OpeningTheBookTakesTheButtonsTooltipAway) {
+    // The duel screen below, with the tooltip of its Help button.
+    TUIControl* below = nullptr;
+    {
+        TUILock lock;
+        below = NewControl<TUIControl>(0, 0, 1360, 768, nullptr);
+        below->visible = below->enabled = true;
+    }
+    ShowHint("Help", below, 1300, 700, 5000);
+    {
+        TUILock lock;
+        ASSERT_NE(UI().currentHint, nullptr);
+        EXPECT_TRUE(UI().currentHint->Showing());
+    }
+    scene->ShowHelp(1);
+    TUILock lock;
+    EXPECT_FALSE(UI().currentHint->Showing());
+    EXPECT_EQ(UIInput().hintShowTime, 0);
+    FreeControl(below);
 }
 
 TEST_F(HelpSceneTest, ClicksOnTheLeftOrRightHalfTurnThePagesWithinTheBook) {
@@ -239,7 +290,8 @@ TEST_F(HelpSceneTest, ClicksOnTheLeftOrRightHalfTurnThePagesWithinTheBook) {
 TEST_F(HelpSceneTest, LinksOfTheFirstSpreadOpenTheirTargets) {
     // Page 1: two links; page 3 (spread 2): one more.
     std::string text = "<LINK fire>Fire</LINK><br><LINK Nowhere>Nowhere</LINK><br>";
-    for (int i = 0; i < 38; ++i) text += "<br>";
+    for (int i = 0; i < 38; ++i)
+        text += "<br>";
     text += "<LINK ICE>Ice</LINK>";
     Write("index.help", text);
     // The left page of spread 1 starts at (140, 76) of the window, spread 2's at (140, 82).
@@ -280,9 +332,13 @@ TEST_F(HelpSceneTest, ACardSpreadShowsItsFirstCardAndAClickedCardBecomesTheChose
     // The third card of the second row: rows of six, 50 pixels apart, rows 66.
     const int cx = Left + 144 + 2 * 50 + 20, cy = Top + 160 + 66 + 30;
     Point(cx, cy);
+    scene->Render();
     {
         TUILock lock;
         EXPECT_EQ(scene->HoveredCard(), fire[8]);
+        // Its large picture and text are on the right page while the mouse is on it.
+        EXPECT_EQ(scene->ShownCard(), fire[8]);
+        EXPECT_EQ(scene->SelectedCard(), fire[0]);
     }
     Press();
     ProcessQueuedEvents();
@@ -299,6 +355,13 @@ TEST_F(HelpSceneTest, ACardSpreadShowsItsFirstCardAndAClickedCardBecomesTheChose
         TUILock lock;
         EXPECT_EQ(scene->SelectedCard(), fire[9]);
     }
+    // Off the cards the chosen one shows again.
+    Point(Left + 300, Top + 600);
+    {
+        TUILock lock;
+        EXPECT_EQ(scene->ShownCard(), fire[9]);
+    }
+    Move(cx + 50, cy);
     // Another book: the chosen Fire card gives way to the Ice book's first.
     Send("UI\\Help\\Ice\\Click", 1);
     scene->Render();
@@ -320,7 +383,8 @@ TEST_F(HelpSceneTest, EveryBookShowsItsDuelCardsInFourRowsAtMost) {
     // Campaign cards stay out: Goblin Shaman (121) and Firebolt (127) are Fire cards.
     const std::vector<int> fire = HelpBookCards(1);
     EXPECT_EQ(fire.front(), 1);
-    for (int campaign : {121, 127}) EXPECT_EQ(std::count(fire.begin(), fire.end(), campaign), 0);
+    for (int campaign : {121, 127})
+        EXPECT_EQ(std::count(fire.begin(), fire.end(), campaign), 0);
 }
 
 }  // namespace

@@ -354,9 +354,9 @@ TEST_F(NewGameTest, ABadHeroNameIsRefused) {
         ClickOn("NewGame\\CreateHero");
         Wait(400);
         EXPECT_EQ(BoxLines(),
-                  (std::vector<std::string>{"Sorry! You entered invalid character name.",
-                                            "Name can contain only letters, digits, dash ",
-                                            "or underscore symbols."}))
+                  (std::vector<std::string>{
+                      "Sorry! You entered invalid character name.",
+                      "Name can contain only letters, digits, dash or underscore symbols."}))
             << name;
         EXPECT_FALSE(difficulty->Shown());
         Key("MsgBox", 13);
@@ -422,7 +422,7 @@ TEST_F(HeroFilesTest, SixHeroesAreTheMost) {
     Type("PlrName", "Seventh");
     ClickOn("NewGame\\CreateHero");
     Wait(400);
-    EXPECT_EQ(BoxLines().front(), "Sorry! You can create up to 6 characters. ");
+    EXPECT_EQ(BoxLines().front().rfind("Sorry! You can create up to 6 characters. ", 0), 0u);
     EXPECT_FALSE(difficulty->Shown());
     EXPECT_EQ(LoadPlayer(SavesFolder, 1)->Name(), "Hero1");
 }

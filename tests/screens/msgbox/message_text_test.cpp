@@ -8,6 +8,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+std::string TrimmedEnd(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
 TEST(MessageText, BreaksAndWrapsLines) {
     const std::string sixty(60, 'w');
     const std::string spaced = std::string(39, 'a') + " " + std::string(20, 'b');  // space at 40
@@ -30,6 +36,27 @@ TEST(MessageText, BreaksAndWrapsLines) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(PrepareMessageLines(c.text), c.lines) << c.text;
+}
+
+TEST(MessageText, WithAFontLinesWrapAtTheBoxsWidth) {
+    // 8 pixels a character: 57 characters fit in 460 pixels.
+    const TMessageMeasure measure = [](const std::string& s) {
+        return static_cast<int>(s.size()) * 8;
+    };
+    const std::string text =
+        "Now select an empty slot for the Gremlin. Gremlins have \"ranged\" damage so it's "
+        "better to have them in the second defense line.";
+    const Lines lines = PrepareMessageLines(text, measure);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Now select an empty slot for the Gremlin. Gremlins have ");
+    EXPECT_EQ(lines[1], "\"ranged\" damage so it's better to have them in the second ");
+    EXPECT_EQ(lines[2], "defense line.");
+    for (const std::string& l : lines)
+        EXPECT_LE(measure(TrimmedEnd(l)), MessageTextWidth) << l;
+    // Breaks still break; a word wider than the box is cut where it stops fitting.
+    EXPECT_EQ(PrepareMessageLines("short~" + std::string(70, 'w'), measure),
+              (Lines{"short", std::string(57, 'w'), std::string(13, 'w')}));
+    EXPECT_EQ(PrepareMessageLines("", measure), (Lines{""}));
 }
 
 TEST(MessageText, KeepsTheFirstFifteenLines) {

@@ -1,6 +1,8 @@
 // The options window driven by the events the host sends: the volume bars
-// and switches reach the sound at once and game.ctl in memory; OK, Enter and
-// Escape write the rest and save the file; the resolution arrows wrap.
+// and switches reach the sound at once and game.ctl in memory; OK and Enter
+// write the rest and save the file, Escape puts everything back; a new screen
+// mode is kept only when the player says so in time; the resolution arrows
+// stop at the smallest and the largest mode.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -98,17 +100,17 @@ TEST_F(OptionsTest, VolumesReachTheSoundAtOnceAndFollowTheSwitches) {
     EXPECT_EQ(Saved()->ReadInt("Options\\MusicVolume"), 80);
 }
 
-TEST_F(OptionsTest, TheResolutionArrowsWrapAround) {
+TEST_F(OptionsTest, TheResolutionArrowsStopAtTheEnds) {
     Open();
     struct Step {
         const char* button;
         int mode;
         const char* text;
-    } steps[] = {{"Options\\ResLeft", 3, "1360x768"},
-                 {"Options\\ResLeft", 2, "1280x800"},
+    } steps[] = {{"Options\\ResLeft", 1, "1024x768"},  // the smallest stays
+                 {"Options\\ResRight", 2, "1280x800"},
                  {"Options\\ResRight", 3, "1360x768"},
-                 {"Options\\ResRight", 1, "1024x768"},
-                 {"Options\\ResRight", 2, "1280x800"}};
+                 {"Options\\ResRight", 3, "1360x768"},  // and the largest
+                 {"Options\\ResLeft", 2, "1280x800"}};
     for (const Step& s : steps) {
         ClickOn(s.button);
         Settle();
@@ -117,20 +119,20 @@ TEST_F(OptionsTest, TheResolutionArrowsWrapAround) {
     }
 }
 
-TEST_F(OptionsTest, OkEnterAndEscapeKeepTheChangesAndSaveGameCtl) {
+TEST_F(OptionsTest, OkAndEnterKeepTheChangesAndSaveGameCtl) {
     struct Case {
         const char* what;
         std::function<void(OptionsTest&)> accept;
     } cases[] = {
         {"OK", [](OptionsTest& t) { t.ClickOn("Options\\OK"); }},
         {"Enter", [](OptionsTest&) { Signal("UI\\Options\\KeyDown", 13); }},
-        {"Escape", [](OptionsTest&) { Signal("UI\\Options\\KeyDown", 27); }},
     };
     for (const Case& c : cases) {
         VideoMode = 1;
         FullScreenOption = false;
         Open();
-        ClickOn("Options\\ResLeft");         // 3
+        ClickOn("Options\\ResRight");
+        ClickOn("Options\\ResRight");        // 3
         ClickOn("Options\\ShowTips");        // off
         ClickOn("Options\\Fullscreen");      // on
         ClickOn("Options\\UndoInCampaign");  // on
@@ -141,19 +143,90 @@ TEST_F(OptionsTest, OkEnterAndEscapeKeepTheChangesAndSaveGameCtl) {
         Settle();
         EXPECT_EQ(Take("Sound"), Signals{"Sound\\Play\\WndClose 0"}) << c.what;
         EXPECT_FALSE(options->Shown()) << c.what;
-        const std::unique_ptr<TControlFile> saved = Saved();
-        EXPECT_EQ(saved->ReadInt("options\\vidmode"), 3) << c.what;
-        EXPECT_TRUE(saved->ReadBool("options\\FullScreen")) << c.what;
+        std::unique_ptr<TControlFile> saved = Saved();
         EXPECT_FALSE(saved->ReadBool("Options\\ShowTips")) << c.what;
         EXPECT_TRUE(saved->ReadBool(UndoInCampaignKey)) << c.what;
         EXPECT_EQ(saved->ReadInt("Options\\SoundVolume"), 40) << c.what;
-        // The new mode is the one in use from now on.
+        // The new mode is in use, and asks to be kept before it is written.
         EXPECT_EQ(VideoMode, 3) << c.what;
         EXPECT_TRUE(FullScreenOption) << c.what;
+        EXPECT_TRUE(options->ModeQuestionOpen()) << c.what;
+        EXPECT_EQ(saved->ReadInt("options\\vidmode"), 1) << c.what;
+        Signal("UI\\Options\\KeepMode", 0);
+        Settle();
+        EXPECT_FALSE(options->ModeQuestionOpen()) << c.what;
+        saved = Saved();
+        EXPECT_EQ(saved->ReadInt("options\\vidmode"), 3) << c.what;
+        EXPECT_TRUE(saved->ReadBool("options\\FullScreen")) << c.what;
+        // Its time-out has nothing left to undo.
+        clock.Advance(ModeConfirmMs);
+        Settle();
+        EXPECT_EQ(VideoMode, 3) << c.what;
         GameControlFile().WriteBool("Options\\ShowTips", true);
         GameControlFile().WriteBool("Options\\FullScreen", false);
         GameControlFile().WriteBool(UndoInCampaignKey, false);
     }
+}
+
+TEST_F(OptionsTest, ANewModeNotKeptGoesBack) {
+    struct Case {
+        const char* what;
+        std::function<void(OptionsTest&)> answer;
+    } cases[] = {
+        {"No", [](OptionsTest&) { Signal("UI\\Options\\RestoreMode", 0); }},
+        {"no answer in 15 s", [this](OptionsTest&) { clock.Advance(ModeConfirmMs); }},
+    };
+    for (const Case& c : cases) {
+        VideoMode = 1;
+        FullScreenOption = false;
+        Open();
+        ClickOn("Options\\ResRight");  // 2
+        ClickOn("Options\\OK");
+        Settle();
+        ASSERT_EQ(VideoMode, 2) << c.what;
+        clock.Advance(ModeConfirmMs - 100);
+        Settle();
+        EXPECT_EQ(VideoMode, 2) << c.what;  // still asking
+        c.answer(*this);
+        Settle();
+        EXPECT_EQ(VideoMode, 1) << c.what;
+        EXPECT_FALSE(options->ModeQuestionOpen()) << c.what;
+        EXPECT_EQ(Saved()->ReadInt("options\\vidmode"), 1) << c.what;
+        // A late yes keeps nothing.
+        Signal("UI\\Options\\KeepMode", 0);
+        Settle();
+        EXPECT_EQ(Saved()->ReadInt("options\\vidmode"), 1) << c.what;
+    }
+}
+
+TEST_F(OptionsTest, EscapePutsEverythingBack) {
+    Open();
+    ClickOn("Options\\ResRight");
+    ClickOn("Options\\ShowTips");
+    ClickOn("Options\\MusicEnabled");  // off
+    Signal("UI\\Options\\SoundScroll\\Changed", 40);
+    Settle();
+    Take();
+    Signal("UI\\Options\\KeyDown", 27);
+    Settle();
+    EXPECT_FALSE(options->Shown());
+    // The sound as it was when the window opened: 80, music on.
+    EXPECT_EQ(Take("Sound"), (Signals{"Sound\\Play\\WndClose 0", "Sound\\SetVolume\\Music 80",
+                                      "Sound\\SetVolume\\Sound 80"}));
+    EXPECT_EQ(GameControlFile().ReadInt("Options\\SoundVolume"), 80);
+    EXPECT_TRUE(GameControlFile().ReadBool("Options\\MusicEnabled"));
+    EXPECT_EQ(VideoMode, 1);
+    EXPECT_FALSE(options->ModeQuestionOpen());
+    EXPECT_TRUE(Saved()->ReadBool("Options\\ShowTips", true));
+    {
+        TUILock lock;
+        EXPECT_EQ(dynamic_cast<TUIScrollBar*>(FindControl("Options\\SoundScroll"))->value, 80);
+    }
+    // Opened again, the window shows what is in force.
+    Open();
+    EXPECT_TRUE(Pressed("Options\\MusicEnabled"));
+    EXPECT_TRUE(Pressed("Options\\ShowTips"));
+    EXPECT_EQ(options->ChosenMode(), 1);
 }
 
 TEST_F(OptionsTest, TheSameModeOnlySavesTheFile) {
