@@ -153,10 +153,14 @@ bool SameValue(const TCtlValue& a, const TCtlValue& b) {
     }
 }
 
-// The lines a value was read from, when it still holds what they say.
+// The lines a value was read from, when it still holds what they say. A list
+// that the file never closed ran on to its end: the lines written after it
+// would join it when read back, so it is written anew, closed.
 bool UnchangedSource(const TNamedValue& v, std::string& lines) {
     if (v.sourceLines.Empty()) return false;
-    if (!SameValue(ParseValueText(v.sourceValue.Get()), ValueOf(v))) return false;
+    const std::string value = v.sourceValue.Get();
+    if (!value.empty() && value[0] == '(' && value.back() != ')') return false;
+    if (!SameValue(ParseValueText(value), ValueOf(v))) return false;
     lines = v.sourceLines.Get();
     return true;
 }

@@ -197,6 +197,16 @@ TEST(CtlText, LineEndsAndEmptyFilesRoundTrip) {
     }
 }
 
+// A list the file never closes runs on to the end of the file; kept as it was
+// read, the section end written after it would join it when read back.
+TEST(CtlText, AListNeverClosedIsWrittenClosed) {
+    auto t = Read("$Section s\n  l (a,\n  b 2\n$EndOfSection\n");
+    const std::string described = Describe(*t);
+    const std::string written = WriteCtlText(*t);
+    EXPECT_EQ(Describe(*Read(written)), described) << written;
+    EXPECT_EQ(WriteCtlText(*Read(written)), written);
+}
+
 // Files found by fuzzing that read but did not write back: control characters
 // inside a name or at the start of a section or include name, and a first name
 // that begins with the bytes of a byte order mark.
